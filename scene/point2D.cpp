@@ -1,0 +1,56 @@
+#include "scene/point2D.h"
+
+#include <cmath>
+#include <numbers>
+
+int Sign(float value)
+{
+    if (value > 0.0f)
+        return 1;
+    if (value == 0.0f)
+        return 0;
+    return -1; // below zero, or unordered
+}
+
+float WrapAngle(float angle)
+{
+    constexpr float pi = std::numbers::pi_v<float>;
+    if (angle <= -pi)
+        return angle + 2.0f * pi;
+    if (angle > pi)
+        return angle - 2.0f * pi;
+    return angle;
+}
+
+void point2D::Set(float px, float py)
+{
+    x = px;
+    y = py;
+    UpdatePolar();
+}
+
+void point2D::UpdatePolar()
+{
+    const float sumOfSquares = x * x + y * y;
+    distance = std::sqrt(sumOfSquares);
+    if (x != 0.0f)
+    {
+        const float quotient = y / x;
+        double a = std::atan(static_cast<double>(quotient));
+        if (x < 0.0f && y >= 0.0f)
+            a += std::numbers::pi;
+        else if (x < 0.0f && y < 0.0f)
+            a -= std::numbers::pi;
+        angle = static_cast<float>(a);
+    }
+    else
+    {
+        angle = static_cast<float>(Sign(y) * std::numbers::pi / 2.0);
+    }
+}
+
+void point2D::UpdateCartesian()
+{
+    x = std::cos(angle) * distance;
+    y = std::sin(angle) * distance;
+}

@@ -1,0 +1,49 @@
+#include "scene/point2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+struct PolarCase
+{
+    float x, y, angle, distance;
+};
+
+TEST(point2D, PolarFormFollowsEveryAssignment)
+{
+    const PolarCase cases[] = {
+        {-3.0f, 0.0f, pi, 3.0f},                        // negative x axis gives +pi, not -pi
+        {0.0f, -2.0f, -pi / 2, 2.0f},
+        {0.0f, 2.0f, pi / 2, 2.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {-1.0f, -1.0f, -3.0f * pi / 4, std::sqrt(2.0f)},
+        {3.0f, 4.0f, std::atan2(4.0f, 3.0f), 5.0f},
+    };
+    for (const auto &c : cases)
+    {
+        const point2D p(c.x, c.y);
+        EXPECT_FLOAT_EQ(p.angle, c.angle) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(p.distance, c.distance) << c.x << "," << c.y;
+        EXPECT_GT(p.angle, -pi);
+        EXPECT_LE(p.angle, pi);
+    }
+}
+
+TEST(point2D, SignAndWrap)
+{
+    EXPECT_EQ(Sign(-0.0f), 0);
+    EXPECT_EQ(Sign(1e-30f), 1);
+    EXPECT_EQ(Sign(-5.0f), -1);
+    EXPECT_EQ(Sign(std::numeric_limits<float>::quiet_NaN()), -1);
+    EXPECT_FLOAT_EQ(WrapAngle(3.5f), 3.5f - 2 * pi);
+    EXPECT_FLOAT_EQ(WrapAngle(-pi), pi);
+    EXPECT_FLOAT_EQ(WrapAngle(pi), pi);
+}
+
+} // namespace
