@@ -1,0 +1,39 @@
+#include "platform/DialogMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace
+{
+
+const QString Title = QStringLiteral("Vantrel 418");
+
+QMessageBox::StandardButton Show(QMessageBox::Icon icon, const std::string &text,
+                                 QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, Title, QString::fromStdString(text), buttons, QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void DialogMessages::Error(const std::string &text)
+{
+    Show(QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+void DialogMessages::Warning(const std::string &text)
+{
+    Show(QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+void DialogMessages::Information(const std::string &text)
+{
+    Show(QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+bool DialogMessages::Confirm(const std::string &text)
+{
+    return Show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}

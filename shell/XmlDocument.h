@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/XmlElement.h"
+
+#include <filesystem>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+// An XML document of the program (settings, presets, window layouts), UTF-8 with a declaration
+// when written.
+class XmlDocument
+{
+public:
+    XmlDocument() = default;
+    XmlDocument(const XmlDocument &) = delete;
+    XmlDocument &operator=(const XmlDocument &) = delete;
+
+    // Loads a file or a text; false, leaving an empty document, when it cannot be read or is not
+    // well-formed XML with a root element.
+    bool LoadFile(const std::filesystem::path &file);
+    bool LoadText(std::string_view text);
+    // Loads `file`; when that fails, the document becomes an empty root named `rootName`
+    // ("<settings/>", "<presets/>").
+    void LoadFileOrEmpty(const std::filesystem::path &file, const std::string &rootName);
+
+    // The root element; null in an empty document.
+    XmlElement Root() const;
+    // Empties the document and gives it a new root.
+    XmlElement CreateRoot(const std::string &name);
+
+    std::string ToText() const;
+    // Writes the document to `file`, flushed to the disk; throws XmlError when it cannot.
+    void SaveFile(const std::filesystem::path &file) const;
+    // Writes the document completely to `temporary`, then renames it over `target` in one step;
+    // when anything fails before the rename, `target` stays as it was. Throws XmlError.
+    void SaveFileReplacing(const std::filesystem::path &target, const std::filesystem::path &temporary) const;
+
+private:
+    pugi::xml_document document;
+};
