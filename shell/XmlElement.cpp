@@ -123,6 +123,23 @@ std::string XmlElement::ReadText(const std::string &name) const
     return Child(name).Text();
 }
 
+int XmlElement::AsInt() const
+{
+    const std::string text = Text();
+    const auto value = ParseInteger(text);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        throw XmlError("\"" + text + "\" in \"" + Name() + "\" is not an integer");
+    return static_cast<int>(*value);
+}
+
+double XmlElement::AsFloat() const
+{
+    const std::string text = Text();
+    if (const auto value = ParseFloat(text))
+        return *value;
+    throw XmlError("\"" + text + "\" in \"" + Name() + "\" is not a number");
+}
+
 long long XmlElement::ReadInt64(const std::string &name) const
 {
     const std::string text = ReadText(name);
@@ -133,18 +150,12 @@ long long XmlElement::ReadInt64(const std::string &name) const
 
 int XmlElement::ReadInt(const std::string &name) const
 {
-    const long long value = ReadInt64(name);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw XmlError("\"" + name + "\" is out of range");
-    return static_cast<int>(value);
+    return Child(name).AsInt();
 }
 
 double XmlElement::ReadFloat(const std::string &name) const
 {
-    const std::string text = ReadText(name);
-    if (const auto value = ParseFloat(text))
-        return *value;
-    throw XmlError("\"" + text + "\" in \"" + name + "\" is not a number");
+    return Child(name).AsFloat();
 }
 
 float XmlElement::ReadSingle(const std::string &name) const

@@ -48,6 +48,10 @@ public:
     void Remove(const XmlElement &child);
     void RemoveChildren();
 
+    // The element's own text as a value; throws XmlError when it is not one.
+    int AsInt() const;
+    double AsFloat() const;
+
     std::string ReadText(const std::string &name) const;
     int ReadInt(const std::string &name) const;
     long long ReadInt64(const std::string &name) const;

@@ -1,0 +1,66 @@
+#include "processing/TSPMSSettings.h"
+
+#include <string>
+
+TSPMSSettings *settingsSPMS = nullptr;
+
+void TSPMSSettings::SetColors(std::int32_t background, std::int32_t room, std::int32_t line,
+                              std::int32_t activeLine)
+{
+    colorBackground = background;
+    colorRoom = room;
+    colorLine = line;
+    colorLineActive = activeLine;
+}
+
+void TSPMSSettings::GetColors(std::int32_t &background, std::int32_t &room, std::int32_t &line,
+                              std::int32_t &activeLine) const
+{
+    background = colorBackground;
+    room = colorRoom;
+    line = colorLine;
+    activeLine = colorLineActive;
+}
+
+void TSPMSSettings::LoadFromXML(const XmlElement &element)
+{
+    struct Key
+    {
+        const char *name;
+        std::int32_t *field;
+    };
+    const Key keys[] = {{"left", &left},
+                        {"top", &top},
+                        {"width", &width},
+                        {"height", &height},
+                        {"colorBackground", &colorBackground},
+                        {"colorRoom", &colorRoom},
+                        {"colorLine", &colorLine},
+                        {"colorLineActive", &colorLineActive}};
+    for (const XmlElement &child : element.Children())
+    {
+        const std::string name = child.Name();
+        if (name == "state")
+        {
+            const std::string state = child.Text();
+            windowState = state == "norm" ? 0 : state == "max" ? 2 : 1;
+            continue;
+        }
+        for (const Key &key : keys)
+            if (name == key.name)
+                *key.field = child.AsInt();
+    }
+}
+
+void TSPMSSettings::SaveToXML(XmlElement element) const
+{
+    element.AddInt("left", left);
+    element.AddInt("top", top);
+    element.AddInt("width", width);
+    element.AddInt("height", height);
+    element.AddText("state", windowState == 2 ? "max" : windowState == 1 ? "min" : "norm");
+    element.AddInt("colorBackground", colorBackground);
+    element.AddInt("colorRoom", colorRoom);
+    element.AddInt("colorLine", colorLine);
+    element.AddInt("colorLineActive", colorLineActive);
+}

@@ -1,0 +1,35 @@
+#include "tests/support/RecordingFileDialogs.h"
+
+RecordingFileDialogs::RecordingFileDialogs()
+{
+    FileDialogs::Install(this);
+}
+
+RecordingFileDialogs::~RecordingFileDialogs()
+{
+    FileDialogs::Install(nullptr);
+}
+
+std::optional<std::filesystem::path> RecordingFileDialogs::Answer(Request request)
+{
+    requests.push_back(std::move(request));
+    if (answers.empty())
+        return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::filesystem::path> RecordingFileDialogs::OpenFileName(const std::string &title,
+                                                                        const std::filesystem::path &folder,
+                                                                        const std::string &filter)
+{
+    return Answer({false, title, folder, filter});
+}
+
+std::optional<std::filesystem::path> RecordingFileDialogs::SaveFileName(const std::string &title,
+                                                                        const std::filesystem::path &folder,
+                                                                        const std::string &filter)
+{
+    return Answer({true, title, folder, filter});
+}
