@@ -1,5 +1,7 @@
 #include "processing/TSPMSSettings.h"
 
+#include "shell/ViewWindowState.h"
+
 #include <string>
 
 TSPMSSettings *settingsSPMS = nullptr;
@@ -42,8 +44,7 @@ void TSPMSSettings::LoadFromXML(const XmlElement &element)
         const std::string name = child.Name();
         if (name == "state")
         {
-            const std::string state = child.Text();
-            windowState = state == "norm" ? 0 : state == "max" ? 2 : 1;
+            windowState = ViewWindowState::FromText(child.Text());
             continue;
         }
         for (const Key &key : keys)
@@ -58,7 +59,7 @@ void TSPMSSettings::SaveToXML(XmlElement element) const
     element.AddInt("top", top);
     element.AddInt("width", width);
     element.AddInt("height", height);
-    element.AddText("state", windowState == 2 ? "max" : windowState == 1 ? "min" : "norm");
+    element.AddText("state", ViewWindowState::ToText(windowState));
     element.AddInt("colorBackground", colorBackground);
     element.AddInt("colorRoom", colorRoom);
     element.AddInt("colorLine", colorLine);

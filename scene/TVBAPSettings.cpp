@@ -1,5 +1,7 @@
 #include "scene/TVBAPSettings.h"
 
+#include "shell/ViewWindowState.h"
+
 #include <cmath>
 #include <limits>
 
@@ -43,8 +45,7 @@ void TVBAPSettings::GetColours(std::int32_t &background, std::int32_t &room, std
 
 void TVBAPSettings::LoadFromXML(const XmlElement &element)
 {
-    const std::string state = element.ReadText("state");
-    windowState = state == "norm" ? 0 : state == "max" ? 2 : 1;
+    windowState = ViewWindowState::FromText(element.ReadText("state"));
     left = Int32OrMinusOne(element, "left");
     top = Int32OrMinusOne(element, "top");
     width = Int32OrMinusOne(element, "width");
@@ -70,7 +71,7 @@ void TVBAPSettings::SaveToXML(XmlElement element) const
     element.AddInt("top", top);
     element.AddInt("width", width);
     element.AddInt("height", height);
-    element.AddText("state", windowState == 2 ? "max" : windowState == 1 ? "min" : "norm");
+    element.AddText("state", ViewWindowState::ToText(windowState));
     element.AddInt("colorBackground", colorBackground);
     element.AddInt("colorRoom", colorRoom);
     element.AddInt("colorSource1", colorSource1);

@@ -1,0 +1,15 @@
+# Creates the data folders of the program folder and copies into them the default files they
+# lack. Called with -DSOURCE=<resources folder> -DTARGET=<program folder>.
+foreach(folder presets setups trajectories)
+  file(MAKE_DIRECTORY ${TARGET}/${folder})
+  if(IS_DIRECTORY ${SOURCE}/${folder})
+    file(GLOB_RECURSE _files RELATIVE ${SOURCE}/${folder} ${SOURCE}/${folder}/*)
+    foreach(_f IN LISTS _files)
+      if(NOT EXISTS ${TARGET}/${folder}/${_f})
+        get_filename_component(_dir ${TARGET}/${folder}/${_f} DIRECTORY)
+        file(MAKE_DIRECTORY ${_dir})
+        file(COPY ${SOURCE}/${folder}/${_f} DESTINATION ${_dir})
+      endif()
+    endforeach()
+  endif()
+endforeach()

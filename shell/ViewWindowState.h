@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The window state of a view window as the settings store it: 0 normal "norm", 1 minimised
+// "min", 2 maximised "max". Any text other than "norm" and "max" reads as minimised.
+namespace ViewWindowState
+{
+std::string ToText(std::uint8_t state);
+std::uint8_t FromText(const std::string &text);
+} // namespace ViewWindowState
