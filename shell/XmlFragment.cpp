@@ -7,7 +7,7 @@ XmlFragment::XmlFragment()
     held.CreateRoot("kept");
 }
 
-void XmlFragment::Keep(const XmlElement &element, std::initializer_list<std::string_view> skip)
+void XmlFragment::Keep(const XmlElement &element, const std::vector<std::string> &skip)
 {
     XmlElement root = held.CreateRoot("kept");
     for (const XmlElement &child : element.Children())
@@ -15,6 +15,21 @@ void XmlFragment::Keep(const XmlElement &element, std::initializer_list<std::str
         const std::string name = child.Name();
         if (std::find(skip.begin(), skip.end(), name) == skip.end())
             root.AddCopy(child);
+    }
+}
+
+void XmlFragment::KeepNamed(const XmlElement &element, const std::vector<std::string> &names)
+{
+    XmlElement root = held.CreateRoot("kept");
+    try
+    {
+        for (const std::string &name : names)
+            root.AddCopy(element.Child(name));
+    }
+    catch (const XmlError &)
+    {
+        held.CreateRoot("kept");
+        throw;
     }
 }
 

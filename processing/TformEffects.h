@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/TformStandIn.h"
+
+// Stand-in for the effects tool window of one input channel until its own work lands: the
+// caption ("Effects - Channel " and the channel), size, globals and settings element of the
+// window, with an empty main panel.
+class TformEffects : public TformStandIn
+{
+    Q_OBJECT
+
+public:
+    TformEffects(QWidget *owner, int channel);
+
+    // Stand-in: the real window re-sends its running effect after a connect.
+    void SendActiveEffect();
+
+    const int channel;
+};
+
+extern TformEffects *formEffects1;
+extern TformEffects *formEffects2;

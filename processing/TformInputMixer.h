@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/TformStandIn.h"
+
+class TQORSwitch;
+
+// Stand-in for the Input Mixer tool window until its own work lands: the caption, size, global
+// and settings element of the window, with an empty main panel.
+class TformInputMixer : public TformStandIn
+{
+    Q_OBJECT
+
+public:
+    explicit TformInputMixer(QWidget *owner);
+
+    // Stand-in: the real mixer shows its distances in the chosen unit.
+    void UpdateDistanceUnits();
+
+    // The switch of the equaliser section; the stand-in has no section to show.
+    TQORSwitch *switchShowHideEQ;
+};
+
+extern TformInputMixer *formInputMixer;

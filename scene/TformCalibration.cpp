@@ -1,0 +1,8 @@
+#include "scene/TformCalibration.h"
+
+TformCalibration *formCalibration = nullptr;
+
+TformCalibration::TformCalibration(QWidget *owner)
+    : TformStandInDialog(owner, "Loudspeaker Calibration", QSize(329, 254))
+{
+}

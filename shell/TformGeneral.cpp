@@ -1,0 +1,233 @@
+#include "shell/TformGeneral.h"
+
+#include "shell/TSkinBitmaps.h"
+#include "widgets/TQORPanel.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+namespace
+{
+
+constexpr int ButtonSize = 16;
+constexpr int ButtonMargin = 3;
+constexpr int BlinkIntervalMs = 300;
+
+void SetTitleColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+TformGeneral::TformGeneral(QWidget *owner, const QString &caption)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      panelTitle(new TQORPanel(this)), buttonClose(new QToolButton(panelTitle)),
+      label(new QLabel(panelTitle)), switchShowHide(new TQORSwitch(panelTitle)),
+      panelMain(new TQORPanel(this)), timer(new QTimer(this))
+{
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    panelTitle->setObjectName("panelTitle");
+    panelTitle->SetPanelStyle(psTitleBar);
+    panelTitle->Loaded();
+    panelTitle->installEventFilter(this);
+
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setObjectName("label");
+    label->setFont(bold);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+
+    buttonClose->setObjectName("buttonClose");
+    buttonClose->setAutoRaise(true);
+    buttonClose->setFocusPolicy(Qt::NoFocus);
+    buttonClose->setToolTip("Close");
+    buttonClose->setStyleSheet("QToolButton { border: none; padding: 0px; background: transparent; }");
+    buttonClose->setIconSize(QSize(ButtonSize, ButtonSize));
+    connect(buttonClose, &QToolButton::clicked, this, &TformGeneral::buttonCloseClick);
+
+    switchShowHide->setObjectName("switchShowHide");
+    switchShowHide->resize(ButtonSize, ButtonSize);
+    switchShowHide->setToolTip("Fold");
+    switchShowHide->SetStateOn(true);
+    switchShowHide->Loaded();
+    connect(switchShowHide, &TQORSwitch::OnOn, this, &TformGeneral::switchShowHideOn);
+    connect(switchShowHide, &TQORSwitch::OnOff, this, &TformGeneral::switchShowHideOff);
+
+    panelMain->setObjectName("panelMain");
+    panelMain->SetPanelStyle(psPanel);
+    panelMain->SetPanelEdges(peLeft | peTop | peRight | peBottom);
+    panelMain->Loaded();
+
+    timer->setInterval(BlinkIntervalMs);
+    connect(timer, &QTimer::timeout, this, &TformGeneral::timerTimer);
+
+    resize(200, TitleHeight + 100);
+    FormCreate();
+}
+
+TformGeneral::~TformGeneral() = default;
+
+void TformGeneral::FormCreate()
+{
+    label->setText(windowTitle());
+    LayOutTitle();
+}
+
+void TformGeneral::UpdateWidth() {}
+
+void TformGeneral::UpdateHeight() {}
+
+void TformGeneral::ApplySkin()
+{
+    panelTitle->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"title"));
+    buttonClose->setIcon(QIcon(QPixmap::fromImage(SkinBitmaps->Bitmap(u"close"))));
+    switchShowHide->SetSwitchBitmap(SkinBitmaps->Bitmap(u"showHide"));
+}
+
+void TformGeneral::LoadWindowState(const XmlElement &element)
+{
+    const bool unfolded = element.ReadText("panelMain") == "yes";
+    panelMain->setVisible(unfolded);
+    switchShowHide->SetStateOn(unfolded);
+    UpdateHeight();
+    const int x = element.ReadInt("left");
+    const int y = element.ReadInt("top");
+    move(x, y);
+    rememberedVisible = element.ReadYesNo("visible");
+}
+
+void TformGeneral::SaveWindowState(XmlElement element)
+{
+    element.AddInt("left", x());
+    element.AddInt("top", y());
+    element.AddYesNo("panelMain", !panelMain->isHidden());
+    element.AddYesNo("visible", rememberedVisible);
+}
+
+void TformGeneral::LoadSettings(const XmlElement &) {}
+
+void TformGeneral::SaveSettings(XmlElement) {}
+
+void TformGeneral::ShowIfRemembered()
+{
+    if (rememberedVisible)
+        show();
+}
+
+void TformGeneral::HideRemembering()
+{
+    rememberedVisible = isVisible();
+    hide();
+}
+
+void TformGeneral::ShowAndFlash()
+{
+    switchShowHide->SetStateOn(true);
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr)
+        screen = this->screen();
+    if (screen != nullptr)
+    {
+        const QRect area = screen->availableGeometry();
+        const int x = std::max(area.left(), std::min(this->x(), area.right() + 1 - width()));
+        const int y = std::max(area.top(), std::min(this->y(), area.bottom() + 1 - height()));
+        move(x, y);
+    }
+    show();
+    raise();
+    blinkCount = 6;
+    timer->start();
+}
+
+void TformGeneral::timerTimer()
+{
+    SetTitleColour(label, blinkCount % 2 == 0 ? Qt::white : Qt::black);
+    if (blinkCount <= 1)
+        timer->stop();
+    --blinkCount;
+}
+
+void TformGeneral::FormShow()
+{
+    rememberedVisible = true;
+}
+
+void TformGeneral::FormClose()
+{
+    rememberedVisible = false;
+}
+
+void TformGeneral::buttonCloseClick()
+{
+    close();
+}
+
+void TformGeneral::switchShowHideOn()
+{
+    panelMain->show();
+    UpdateHeight();
+}
+
+void TformGeneral::switchShowHideOff()
+{
+    panelMain->hide();
+    UpdateHeight();
+}
+
+void TformGeneral::panelTitleMouseDown(bool doubleClick)
+{
+    if (doubleClick && switchShowHide->isEnabled())
+        switchShowHide->SetStateOn(!switchShowHide->StateOn());
+}
+
+void TformGeneral::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TformGeneral::closeEvent(QCloseEvent *event)
+{
+    // Closing only hides a tool window.
+    event->accept();
+    FormClose();
+}
+
+void TformGeneral::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayOutTitle();
+}
+
+bool TformGeneral::eventFilter(QObject *watched, QEvent *event)
+{
+    // Double clicks on the caption reach the title panel too: the label does not take them.
+    if (watched == panelTitle && event->type() == QEvent::MouseButtonDblClick)
+        panelTitleMouseDown(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TformGeneral::LayOutTitle()
+{
+    const int w = width();
+    panelTitle->setGeometry(0, 0, w, TitleHeight);
+    const int top = (TitleHeight - ButtonSize) / 2;
+    buttonClose->setGeometry(w - ButtonMargin - ButtonSize, top, ButtonSize, ButtonSize);
+    switchShowHide->setGeometry(w - 2 * (ButtonMargin + ButtonSize), top, ButtonSize, ButtonSize);
+    label->setGeometry(6, 0, std::max(0, w - 6 - 2 * (ButtonMargin + ButtonSize) - 4), TitleHeight);
+    panelMain->setGeometry(0, TitleHeight, w, std::max(0, height() - TitleHeight));
+}
