@@ -1,8 +1,11 @@
 #include "motion/TJoystick.h"
 
+namespace Joysticks
+{
 TJoystick *j1 = nullptr;
 TJoystick *j2 = nullptr;
 TJoystick *j3 = nullptr;
+} // namespace Joysticks
 
 TJoystick::TJoystick(int slot) : slot(slot)
 {

@@ -34,6 +34,11 @@ public:
     bool active = false;
 };
 
+// The three joystick slots, created by the start-up routine. They live in a namespace because the C
+// library declares j1 (a Bessel function) at global scope.
+namespace Joysticks
+{
 extern TJoystick *j1;
 extern TJoystick *j2;
 extern TJoystick *j3;
+} // namespace Joysticks

@@ -66,6 +66,12 @@ void Application::Terminate()
     EndEventLoops();
 }
 
+void Application::Quit()
+{
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
 bool Application::Terminated()
 {
     return terminated;

@@ -23,6 +23,8 @@ public:
     // yet. Whoever ends this way does not write the settings.
     static void Terminate();
     static bool Terminated();
+    // Ends the message loop normally (the main window has closed); nothing when it is not running.
+    static void Quit();
     // For tests that run the program more than once in one process.
     static void ResetTerminated();
 };

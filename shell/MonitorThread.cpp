@@ -17,8 +17,6 @@ MonitorThread::~MonitorThread()
 
 void MonitorThread::run()
 {
-    if (isInterruptionRequested())
-        return;
     GuiBridge::Synchronize(
         []
         {

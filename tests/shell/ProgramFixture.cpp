@@ -1,0 +1,171 @@
+#include "tests/shell/ProgramFixture.h"
+
+#include "platform/Application.h"
+#include "shell/ProgramEntry.h"
+#include "shell/TformMainVantrel418.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+
+void Remember(const char *name, std::string &saved, bool &had)
+{
+    const char *value = std::getenv(name);
+    had = value != nullptr;
+    if (had)
+        saved = value;
+}
+
+void Restore(const char *name, const std::string &saved, bool had)
+{
+    if (had)
+        setenv(name, saved.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+ProgramFixture::ProgramFixture()
+{
+    Remember("VANTREL418_HOME", savedHome, hadHome);
+    Remember("XDG_RUNTIME_DIR", savedRuntime, hadRuntime);
+    setenv("VANTREL418_HOME", home.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    std::filesystem::create_directories(home / "skins");
+    std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
+    std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
+    Application::ResetTerminated();
+}
+
+ProgramFixture::~ProgramFixture()
+{
+    // Bodies of runs that ended before their message loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    Application::ResetTerminated();
+    Restore("VANTREL418_HOME", savedHome, hadHome);
+    Restore("XDG_RUNTIME_DIR", savedRuntime, hadRuntime);
+}
+
+int ProgramFixture::Run(const std::function<void()> &body, bool closeAfter)
+{
+    // The first show queues the end of its own work; the body is queued behind it.
+    QTimer::singleShot(0,
+                       [body, closeAfter]
+                       {
+                           QTimer::singleShot(0,
+                                              [body, closeAfter]
+                                              {
+                                                  if (body)
+                                                      body();
+                                                  if (closeAfter && formMainVantrel418 != nullptr &&
+                                                      formMainVantrel418->isVisible())
+                                                      formMainVantrel418->close();
+                                              });
+                       });
+    return RunVantrel418();
+}
+
+void ProgramFixture::WriteSettings(const std::string &text) const
+{
+    std::ofstream(home / "settings.xml") << text;
+}
+
+bool ProgramFixture::ReadSettings(XmlDocument &document) const
+{
+    return document.LoadFile(home / "settings.xml");
+}
+
+const std::vector<std::string> &WriterOrder()
+{
+    static const std::vector<std::string> order = {"mode",
+                                                   "formMain",
+                                                   "formVBAP",
+                                                   "formSPMS",
+                                                   "SPMSRoom",
+                                                   "formMaster",
+                                                   "formEqualizer",
+                                                   "formVirtualRoom",
+                                                   "formMonitor",
+                                                   "formAutoMove",
+                                                   "formEffects1",
+                                                   "formEffects2",
+                                                   "formSpatialEffects1",
+                                                   "formSpatialEffects2",
+                                                   "formRecord",
+                                                   "formPlaylist",
+                                                   "formLSSetup",
+                                                   "j1",
+                                                   "j2",
+                                                   "j3",
+                                                   "formInputMixer",
+                                                   "formOutputMixer",
+                                                   "globalSettings",
+                                                   "midiSettings"};
+    return order;
+}
+
+namespace
+{
+
+std::string ToolWindow(const std::string &name, int left, const std::string &extra = "")
+{
+    return "<" + name + "><marker>" + name + "</marker><left>" + std::to_string(left) +
+           "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
+}
+
+std::string Joystick(const std::string &name, const std::string &device)
+{
+    std::string text = "<" + name + "><name>" + device +
+                       "</name><id>2</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
+                       "<object>Source 1</object>";
+    for (int n = 0; n < 8; ++n)
+        text += "<buttons" + std::to_string(n) + ">" + std::to_string(n % 4) + "</buttons" +
+                std::to_string(n) + "><actions" + std::to_string(n) + ">" + std::to_string(n) + "</actions" +
+                std::to_string(n) + ">";
+    return text + "</" + name + ">";
+}
+
+} // namespace
+
+std::string FullSettings()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings>"
+           "<mode>VBAP</mode>"
+           "<formMain><left>40</left><top>30</top><width>900</width><height>640</height>"
+           "<maximized>no</maximized></formMain>"
+           "<formVBAP><left>10</left><top>10</top><width>400</width><height>300</height><state>norm</state>"
+           "<colorBackground>1</colorBackground><colorRoom>2</colorRoom><colorSource1>3</colorSource1>"
+           "<colorSource2>4</colorSource2><colorListener>5</colorListener><followPath>-1</followPath>"
+           "<friction>12</friction></formVBAP>"
+           "<formSPMS><left>20</left><top>20</top><width>420</width><height>420</height><state>norm</state>"
+           "<colorBackground>6</colorBackground><colorRoom>7</colorRoom><colorLine>77</colorLine>"
+           "<colorLineActive>9</colorLineActive></formSPMS>"
+           "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
+           ToolWindow("formMaster", 101) + ToolWindow("formEqualizer", 102, "<plot>no</plot>") +
+           ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
+           ToolWindow("formAutoMove", 105, "<right>no</right>") +
+           ToolWindow("formEffects1", 106,
+                      "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
+                      "<visibleChorus>no</visibleChorus>") +
+           ToolWindow("formEffects2", 107,
+                      "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
+                      "<visibleChorus>yes</visibleChorus>") +
+           ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
+           ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
+           "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
+           Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
+           ToolWindow("formInputMixer", 112, "<eq>no</eq>") + ToolWindow("formOutputMixer", 113) +
+           "<globalSettings><distanceUnits>1</distanceUnits><temperatureUnits>1</temperatureUnits>"
+           "<temperature>30</temperature></globalSettings>"
+           "<midiSettings><midiInIndex>2</midiInIndex><midiOffset>1500</midiOffset><midiToForce>0.5</"
+           "midiToForce>"
+           "<midiControlNr>1</midiControlNr><midiControlId0>1001</midiControlId0>"
+           "<midiControlCH0>3</midiControlCH0><midiControlCC0>20</midiControlCC0></midiSettings>"
+           "</settings>";
+}

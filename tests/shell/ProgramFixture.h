@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/XmlDocument.h"
+#include "tests/support/RecordingLauncher.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TempFolder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+// Runs the whole program in the test process: a program folder and a runtime folder of its own,
+// the test skin, messages and the launcher recorded. `Run` starts the program; the body runs
+// inside its message loop once the first show is complete; the main window is closed after the
+// body unless the body ended the program itself or asks to end it otherwise (closeAfter false).
+class ProgramFixture : public testing::Test
+{
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    int Run(const std::function<void()> &body = {}, bool closeAfter = true);
+
+    // Writes settings.xml into the program folder.
+    void WriteSettings(const std::string &text) const;
+    // The settings.xml the program wrote; an empty document when there is none.
+    bool ReadSettings(XmlDocument &document) const;
+    std::filesystem::path ProgramFile(const std::string &name) const { return home / name; }
+
+    TempFolder home;
+    TempFolder runtime;
+    RecordingMessages messages;
+    RecordingLauncher launcher;
+
+private:
+    std::string savedHome;
+    std::string savedRuntime;
+    bool hadHome = false;
+    bool hadRuntime = false;
+};
+
+// A settings document in which every owner holds a value that differs from its defaults.
+std::string FullSettings();
+// The elements of settings.xml in the writer's order.
+const std::vector<std::string> &WriterOrder();

@@ -1,0 +1,275 @@
+#include "platform/SingleInstanceLock.h"
+#include "processing/TformSPMS.h"
+#include "scene/TformVBAP.h"
+#include "shell/TformMainVantrel418.h"
+#include "tests/shell/ProgramFixture.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+using Kind = RecordingMessages::Kind;
+const char *const SettingsWarning = "Invalid or illegal settings file. Default settings are used.";
+
+std::vector<std::string> ChildNames(const XmlElement &element)
+{
+    std::vector<std::string> names;
+    for (const XmlElement &child : element.Children())
+        names.push_back(child.Name());
+    return names;
+}
+
+std::string Canonical(const XmlElement &element)
+{
+    if (element.IsNull())
+        return "(missing)";
+    std::ostringstream text;
+    element.Node().print(text, "", pugi::format_raw);
+    return text.str();
+}
+
+bool MenuShown(const std::vector<QMenu *> &menus)
+{
+    return formMainVantrel418->menuBar()->actions().contains(menus.front()->menuAction());
+}
+
+// Sends CLOSE to the running program and waits, in an event loop of its own, for the answer.
+QByteArray SendClose(QLocalSocket &client, const std::filesystem::path &runtime)
+{
+    client.connectToServer(QString::fromStdString((runtime / "TformMainVantrel418").string()));
+    client.write("CLOSE\n");
+    client.flush();
+    QEventLoop loop;
+    QObject::connect(&client, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!client.canReadLine())
+        loop.exec();
+    return client.readAll();
+}
+
+using ProgramLife = ProgramFixture;
+
+TEST_F(ProgramLife, FirstStartWarnsKeepsTheDefaultsAndStartsInSpatialMode)
+{
+    std::filesystem::create_directories(home / "logs");
+    std::ofstream(home / "logs/log.log") << "left by an earlier version";
+    bool spatial = false;
+    EXPECT_EQ(Run(
+                  [&] {
+                      spatial = formVBAP != nullptr && formSPMS == nullptr &&
+                                MenuShown(formMainVantrel418->MainMenuVBAP);
+                  }),
+              0);
+    EXPECT_TRUE(spatial);
+    EXPECT_EQ(messages.Texts(Kind::Warning), std::vector<std::string>{SettingsWarning});
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
+    EXPECT_FALSE(std::filesystem::exists(home / "logs/log.log"));
+
+    XmlDocument saved;
+    ASSERT_TRUE(ReadSettings(saved));
+    EXPECT_EQ(ChildNames(saved.Root()), WriterOrder());
+    EXPECT_EQ(saved.Root().ReadText("mode"), "VBAP");
+    EXPECT_EQ(saved.Root().Child("globalSettings").ReadText("temperature"), "25");
+    EXPECT_FALSE(std::filesystem::exists(home / "settings.$$$"));
+    EXPECT_EQ(formMainVantrel418, nullptr);
+}
+
+TEST_F(ProgramLife, RestoreThenSaveKeepsEveryOwnerInTheWritersOrder)
+{
+    // The same elements in reverse order: the writer's order comes back.
+    XmlDocument full;
+    ASSERT_TRUE(full.LoadText(FullSettings()));
+    XmlDocument reversed;
+    XmlElement root = reversed.CreateRoot("settings");
+    const std::vector<XmlElement> children = full.Root().Children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        root.AddCopy(*child);
+    WriteSettings(reversed.ToText());
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(messages.messages.empty());
+    XmlDocument saved;
+    ASSERT_TRUE(ReadSettings(saved));
+    EXPECT_EQ(ChildNames(saved.Root()), WriterOrder());
+    for (const std::string &name : WriterOrder())
+        EXPECT_EQ(Canonical(saved.Root().Find(name)), Canonical(full.Root().Find(name))) << name;
+}
+
+TEST_F(ProgramLife, ADamagedElementEndsTheRestoreThere)
+{
+    // The reader's order; each damage makes that element's reader fail.
+    const struct
+    {
+        const char *name;
+        const char *damage; // the key to spoil, "-key" to remove that key, nullptr to remove the element
+    } readerOrder[] = {{"globalSettings", "temperature"},
+                       {"formMain", "width"},
+                       {"formVBAP", "-left"},
+                       {"formSPMS", nullptr},
+                       {"formMaster", "left"},
+                       {"formEqualizer", "top"},
+                       {"formVirtualRoom", "left"},
+                       {"formMonitor", "left"},
+                       {"formAutoMove", "left"},
+                       {"formEffects1", "left"},
+                       {"formEffects2", "left"},
+                       {"formSpatialEffects1", "left"},
+                       {"formSpatialEffects2", "left"},
+                       {"formRecord", "left"},
+                       {"formPlaylist", "left"},
+                       {"formLSSetup", nullptr},
+                       {"j1", "id"},
+                       {"j2", "buttonsNr"},
+                       {"j3", "actions7"},
+                       {"formInputMixer", "left"},
+                       {"formOutputMixer", "left"},
+                       {"SPMSRoom", nullptr},
+                       {"midiSettings", "midiControlNr"}};
+    const std::size_t count = std::size(readerOrder);
+    for (std::size_t failing = 0; failing < count; ++failing)
+    {
+        SCOPED_TRACE(readerOrder[failing].name);
+        XmlDocument settings;
+        ASSERT_TRUE(settings.LoadText(FullSettings()));
+        XmlElement damaged = settings.Root().Child(readerOrder[failing].name);
+        const char *damage = readerOrder[failing].damage;
+        if (damage == nullptr)
+            settings.Root().Remove(damaged);
+        else if (damage[0] == '-')
+            damaged.Remove(damaged.Child(damage + 1));
+        else
+            damaged.Child(damage).SetText("x1");
+        WriteSettings(settings.ToText());
+        messages.messages.clear();
+
+        ASSERT_EQ(Run(), 0);
+        EXPECT_EQ(messages.Texts(Kind::Warning), std::vector<std::string>{SettingsWarning});
+        XmlDocument full;
+        ASSERT_TRUE(full.LoadText(FullSettings()));
+        XmlDocument saved;
+        ASSERT_TRUE(ReadSettings(saved));
+        for (std::size_t owner = 0; owner < count; ++owner)
+        {
+            if (owner == failing)
+                continue;
+            const char *name = readerOrder[owner].name;
+            const bool restored = Canonical(saved.Root().Find(name)) == Canonical(full.Root().Find(name));
+            EXPECT_EQ(restored, owner < failing) << name;
+        }
+    }
+}
+
+TEST_F(ProgramLife, ModeSpmsStartsInStereoMode)
+{
+    XmlDocument settings;
+    ASSERT_TRUE(settings.LoadText(FullSettings()));
+    settings.Root().Child("mode").SetText("SPMS");
+    WriteSettings(settings.ToText());
+    bool stereo = false;
+    EXPECT_EQ(Run(
+                  [&] {
+                      stereo = formSPMS != nullptr && formVBAP == nullptr &&
+                               MenuShown(formMainVantrel418->MainMenuSPMS);
+                  }),
+              0);
+    EXPECT_TRUE(stereo);
+    XmlDocument saved;
+    ASSERT_TRUE(ReadSettings(saved));
+    EXPECT_EQ(saved.Root().ReadText("mode"), "SPMS");
+}
+
+TEST_F(ProgramLife, ASecondInstanceSaysSoAndCreatesNothing)
+{
+    SingleInstanceLock running(runtime / "Vantrel418.lock");
+    ASSERT_TRUE(running.TryAcquire());
+    bool bodyRan = false;
+    EXPECT_EQ(Run([&] { bodyRan = formMainVantrel418 != nullptr; }), 0);
+    EXPECT_FALSE(bodyRan);
+    EXPECT_EQ(messages.Texts(Kind::Error), std::vector<std::string>{"Vantrel 418 is already running!"});
+    EXPECT_FALSE(std::filesystem::exists(home / "settings.xml"));
+}
+
+TEST_F(ProgramLife, ASkinThatCannotBeReadEndsTheProgramWithoutWritingSettings)
+{
+    WriteSettings(FullSettings());
+    std::ofstream(home / "skins/default_skin.rcc", std::ios::trunc) << "not a resource file";
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(messages.Texts(Kind::Error),
+              std::vector<std::string>{"Invalid skin file. Application will be terminated."});
+    std::ifstream kept(home / "settings.xml");
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), FullSettings());
+}
+
+TEST_F(ProgramLife, ACloseRequestIsRefusedDuringAFirmwareTransferAndRunsTheNormalCloseOtherwise)
+{
+    QLocalSocket busyClient;
+    QLocalSocket client;
+    QByteArray busyAnswer;
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      formMainVantrel418->SetFirmwareBusy(true);
+                      busyAnswer = SendClose(busyClient, runtime.Path());
+                      formMainVantrel418->SetFirmwareBusy(false);
+                      client.connectToServer(
+                          QString::fromStdString((runtime / "TformMainVantrel418").string()));
+                      client.write("CLOSE\n");
+                      client.flush();
+                  },
+                  false),
+              0);
+    EXPECT_EQ(busyAnswer, "BUSY\n");
+    client.waitForReadyRead(5000);
+    EXPECT_EQ(client.readAll(), "OK\n");
+    XmlDocument saved;
+    EXPECT_TRUE(ReadSettings(saved));
+}
+
+TEST_F(ProgramLife, ACloseDuringAConnectionStepWaitsForTheStepToReturn)
+{
+    bool waitedDuringStep = false;
+    messages.whileShown = [&](const RecordingMessages::Message &message)
+    {
+        if (message.text.rfind("Error Connecting.", 0) != 0)
+            return;
+        // The close button, or the updater, while the connection thread waits for this box.
+        formMainVantrel418->close();
+        waitedDuringStep = formMainVantrel418->isVisible() && !std::filesystem::exists(home / "settings.xml");
+    };
+    EXPECT_EQ(Run([&] { formMainVantrel418->Connect1->trigger(); }, false), 0);
+    EXPECT_TRUE(waitedDuringStep);
+    EXPECT_EQ(
+        messages.Texts(Kind::Error),
+        std::vector<std::string>{"Error Connecting. Check if Vantrel 418 is correctly plugged an reset it."});
+    XmlDocument saved;
+    EXPECT_TRUE(ReadSettings(saved));
+}
+
+TEST_F(ProgramLife, ClosingWhileConnectedEndsTheConnectionBeforeWritingSettings)
+{
+    bool settingsBeforeThreadEnded = true;
+    messages.whileShown = [&](const RecordingMessages::Message &)
+    { settingsBeforeThreadEnded = std::filesystem::exists(home / "settings.xml"); };
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      formMainVantrel418->Connect1->trigger();
+                      formMainVantrel418->close();
+                  }),
+              0);
+    EXPECT_EQ(messages.Texts(Kind::Error).size(), 1u);
+    EXPECT_FALSE(settingsBeforeThreadEnded);
+    XmlDocument saved;
+    EXPECT_TRUE(ReadSettings(saved));
+}
+
+} // namespace
