@@ -28,7 +28,9 @@ TEST(room2D, SetOrderCountsImagesAndSizesThePowerTables)
 {
     room2D room(5.0f, 4.0f, 2.0f, {0.9f, 0.9f, 0.9f, 0.9f});
     EXPECT_EQ(room.Powers(0).size(), 1u);
-    const std::tuple<int, int, int> cases[] = {{0, 1, 5}, {1, 5, 5}, {3, 25, 7}, {8, 145, 17}, {9, 181, 19}};
+    const std::tuple<int, int, int> cases[] = {
+        {0, 1, 5},    {1, 5, 5},  {3, 25, 7},   {8, 145, 17},
+        {9, 181, 19}, {-2, 1, 5}, {25, 841, 41}}; // orders outside 0 .. 20 are clamped
     for (auto [order, images, entries] : cases)
     {
         EXPECT_EQ(room.SetOrder(order), images);
