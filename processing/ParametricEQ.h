@@ -4,9 +4,12 @@
 // a low shelf, a high shelf or a peaking filter after the audio-equaliser cookbook, one biquad per
 // band with a0 = 1. Coefficients are kept in the order b0, b1, b2, a2, a1.
 //
-// Values are brought into range before designing, so that every band stays stable in its Q20
-// words: frequency into 20 Hz .. 0.45 × fs, gain into ±18 dB (NaN is 0 dB), Q into 0.1 .. 20,
-// shelf slope into 0.1 .. 12 dB per octave.
+// Values are brought into range before designing, so that every band is stable in its Q20 words
+// and every coefficient fits them: frequency into 20 Hz .. 0.45 × fs (at 10 Hz a +12 dB shelf
+// truncates to a pole on the unit circle), gain into ±12 dB (NaN is 0 dB; above it a shelf's b1,
+// up to 2A², no longer fits below 8), Q into 0.1 .. 20, shelf slope into 0.1 .. 12 dB per octave
+// (12 is the steepest monotonic shelf; beyond it the square root of the design is defined only for
+// small gains).
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +25,7 @@ public:
     };
 
     static constexpr float lowestFrequency = 20.0f;
-    static constexpr float maxGain = 18.0f;
+    static constexpr float maxGain = 12.0f;
     static constexpr float minQ = 0.1f;
     static constexpr float maxQ = 20.0f;
     static constexpr float minSlope = 0.1f;

@@ -141,15 +141,16 @@ TEST(ParametricEQ, AddStacksOntoTheCurveInTheArray)
     EXPECT_EQ(d, (std::array<float, 4>{}));
 }
 
-// Every band in the ranges the design brings its values into is stable in its Q20 words, with a
-// margin for the truncation: 20 Hz .. 0.45 fs, ±18 dB, Q 0.1 .. 20, slopes 0.1 .. 12.
+// Every band in the ranges the design brings its values into is stable in its Q20 words and has
+// every coefficient inside them (no saturated word): 20 Hz .. 0.45 fs, ±12 dB, Q 0.1 .. 20, slopes
+// 0.1 .. 12.
 TEST(ParametricEQ, BandsAtTheLimitsAreStable)
 {
     for (float fs : {40000.0f, 48000.0f})
     {
         ParametricEQ eq(1, fs);
         for (float f : {20.0f, 21.0f, 25.0f, 40.0f, 1000.0f, 0.44f * fs, 0.45f * fs})
-            for (float gain : {-18.0f, -12.0f, -0.1f, 0.1f, 12.0f, 18.0f})
+            for (float gain : {-12.0f, -6.0f, -0.1f, 0.1f, 6.0f, 12.0f})
                 for (std::uint8_t type : {0, 1, 2})
                     for (float qs : {0.1f, 0.5f, 3.0f, 12.0f, 20.0f})
                     {
@@ -157,6 +158,9 @@ TEST(ParametricEQ, BandsAtTheLimitsAreStable)
                         const std::array<int, 5> w = Words(eq, 0);
                         ASSERT_TRUE(StableSection(w[3], w[4], 1 << 20))
                             << fs << " " << f << " Hz " << gain << " dB type " << int(type) << " " << qs;
+                        for (int k = 0; k < 5; ++k)
+                            ASSERT_LT(std::fabs(eq.GetCoefficients(0)[k]), 8.0f)
+                                << fs << " " << f << " Hz " << gain << " dB type " << int(type) << " " << qs;
                     }
     }
 }
@@ -175,7 +179,7 @@ TEST(ParametricEQ, HostileValuesAreBroughtIntoRange)
                     eq.SetBand(2, gain, f, qs, type);
                     SCOPED_TRACE(std::to_string(gain) + " dB " + std::to_string(f) + " Hz " +
                                  std::to_string(qs) + " type " + std::to_string(type));
-                    EXPECT_TRUE(eq.GetGain(2) >= -18.0f && eq.GetGain(2) <= 18.0f);
+                    EXPECT_TRUE(eq.GetGain(2) >= -12.0f && eq.GetGain(2) <= 12.0f);
                     EXPECT_TRUE(eq.GetFrequency(2) >= 20.0f && eq.GetFrequency(2) <= 21600.0f);
                     EXPECT_TRUE(eq.GetQOrSlope(2) >= 0.1f &&
                                 eq.GetQOrSlope(2) <= (type == 2 ? 20.0f : 12.0f));
