@@ -1,6 +1,7 @@
 #include "processing/CustomIirFilter.h"
 
 #include "processing/FilterMath.h"
+#include "processing/UnitWords.h"
 
 #include <algorithm>
 
@@ -87,9 +88,9 @@ int CustomIirFilter::GetCoefficients(int *words) const
     words[0] = sectionsA + sectionsB;
     int *out = words + 1;
     for (int k = 1; k <= 5 * sectionsA; ++k)
-        *out++ = FilterMath::ToWord(setA[k], FilterMath::q23);
+        *out++ = ToWord24(setA[k], FilterMath::q23);
     for (int k = 1; k <= 5 * sectionsB; ++k)
-        *out++ = FilterMath::ToWord(setB[k], FilterMath::q23);
+        *out++ = ToWord24(setB[k], FilterMath::q23);
     return 1 + 5 * sectionsA + 5 * sectionsB;
 }
 

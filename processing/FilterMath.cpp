@@ -35,20 +35,6 @@ double CascadeMagnitude(const BiquadCascade *cascades, int cascadeCount, double 
 
 } // namespace
 
-std::int32_t ToWord(double value, double scale)
-{
-    constexpr double largest = 8388607.0;   // 2^23 - 1
-    constexpr double smallest = -8388608.0; // -2^23
-    const double scaled = std::trunc(value * scale);
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled >= largest)
-        return static_cast<std::int32_t>(largest);
-    if (scaled <= smallest)
-        return static_cast<std::int32_t>(smallest);
-    return static_cast<std::int32_t>(scaled);
-}
-
 float Limit(float v, float lo, float hi)
 {
     if (!(v >= lo)) // also NaN

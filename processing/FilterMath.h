@@ -1,19 +1,13 @@
 #pragma once
 
-// Shared pieces of the crossover and equaliser designs: the word conversion of the exports, the
-// ranges that every design value is brought into before designing, the logarithmic frequency
-// grid of the response plots and the magnitude of a cascade of biquads.
+// Shared pieces of the crossover and equaliser designs: the ranges that every design value is
+// brought into before designing, the logarithmic frequency grid of the response plots and the
+// magnitude of a cascade of biquads. Exports convert through ToWord24 of the unit address map.
 
 #include <cstdint>
 
 namespace FilterMath
 {
-
-// Real value to a signed 24-bit unit word: value × scale truncated toward zero, saturated to the
-// word's range, NaN to 0.
-// Stand-in: to be replaced by the unit address map's conversion helper (same semantics), so that
-// every encoder converts through one function.
-std::int32_t ToWord(double value, double scale);
 
 // Q scales of the exports.
 constexpr double q20 = 1048576.0; // 2^20, equaliser coefficients

@@ -1,6 +1,7 @@
 #include "processing/FirNetwork.h"
 
 #include "processing/FilterMath.h"
+#include "processing/UnitWords.h"
 
 #include <cmath>
 #include <numbers>
@@ -148,7 +149,7 @@ void FirNetwork::GetCoefficients(std::uint8_t set, int *words) const
         return;
     words[0] = length - 1;
     for (int k = 0; k <= halfLength; ++k)
-        words[1 + k] = FilterMath::ToWord(taps[k], FilterMath::q22);
+        words[1 + k] = ToWord24(taps[k], FilterMath::q22);
     for (int i = 0; i < halfLength; ++i)
         words[length - i] = words[1 + i];
 }

@@ -1,6 +1,7 @@
 #include "processing/IirNetwork.h"
 
 #include "processing/FilterMath.h"
+#include "processing/UnitWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ int IirNetwork::GetCoefficients(std::uint8_t set, int *words) const
     const int sections = static_cast<int>(source[0]);
     words[0] = sections;
     for (int k = 1; k <= 5 * sections; ++k)
-        words[k] = FilterMath::ToWord(source[k], FilterMath::q23);
+        words[k] = ToWord24(source[k], FilterMath::q23);
     return 5 * sections + 1;
 }
 

@@ -1,6 +1,7 @@
 #include "processing/ParametricEQ.h"
 
 #include "processing/FilterMath.h"
+#include "processing/UnitWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ void ParametricEQ::GetBandCoefficients(int band, int *words) const
         return;
     const float *co = GetCoefficients(band);
     for (int k = 0; k < 5; ++k)
-        words[k] = FilterMath::ToWord(co[k], FilterMath::q20);
+        words[k] = ToWord24(co[k], FilterMath::q20);
 }
 
 void ParametricEQ::GetResponse(float *freqs, float *dB, int count, float fStart, float fEnd, bool add) const
