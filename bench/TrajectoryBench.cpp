@@ -125,10 +125,11 @@ BENCHMARK(BM_EventsBetweenWholeHour)->Unit(benchmark::kMillisecond);
 // The editor's timeline refresh: thin out repeated events, then the motion ranges and lanes.
 void BM_RemoveRedundantEvents(benchmark::State &state)
 {
+    RecordedSequence s; // replaced while paused, so that freeing the old copy is not timed
     for (auto _ : state)
     {
         state.PauseTiming();
-        RecordedSequence s = Hour();
+        s = Hour();
         state.ResumeTiming();
         s.RemoveRedundantEvents();
         benchmark::DoNotOptimize(s.EventCount());
