@@ -14,7 +14,7 @@ constexpr std::optional<int> noPriority;
 
 // A parameter of both input channels. The channel 1 id has channel 1 and is driven on window1, the
 // channel 2 id has channel 2 and is driven on window2. Every pair is recordable.
-struct PairSpec
+struct PairOfChannels
 {
     ControlId id1;
     ControlId id2;
@@ -34,7 +34,7 @@ constexpr std::string_view sfx1 = "formSpatialEffects1";
 constexpr std::string_view sfx2 = "formSpatialEffects2";
 
 // clang-format off
-constexpr PairSpec pairs[] = {
+constexpr PairOfChannels pairs[] = {
     {0, 20, fx1, fx2, "dFlangerLevel", "dFlangerLevel", TQORKnob, noPriority, "Effects Channel 1 Flanger Level"},
     {1, 21, fx1, fx2, "dFlangerRate", "dFlangerRate", TQORKnob, noPriority, "Effects Channel 1 Flanger Rate"},
     {2, 22, fx1, fx2, "dFlangerDelay", "dFlangerDelay", TQORKnob, noPriority, "Effects Channel 1 Flanger Delay"},
@@ -92,7 +92,7 @@ constexpr PairSpec pairs[] = {
 
 // Ids of one window or of the scene; a run of count ids from first, where '#' in the control and
 // the name stands for the run's position 1, 2, ... An empty window means the id has no control.
-struct RunSpec
+struct RunOfIds
 {
     ControlId first;
     int count;
@@ -108,7 +108,7 @@ constexpr std::optional<int> noChannel;
 constexpr std::string_view noWindow;
 
 // clang-format off
-constexpr RunSpec runs[] = {
+constexpr RunOfIds runs[] = {
     {1000, 1, fx1, "switchStereoLink", TQORSwitch, 0, noPriority, ""},
     {300, 1, "formVirtualRoom", "dPredelay", TQORKnob, 0, 1, "Late Reverb Predelay"},
     {301, 1, "formVirtualRoom", "dColour", TQORKnob, 0, noPriority, "Reverb Colour"},
