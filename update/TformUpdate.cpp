@@ -89,8 +89,10 @@ TformUpdate::TformUpdate(const UpdaterSettings &settings, Prompter &prompter, Fi
     };
     Label1 = label(QStringLiteral("Your version:"), 8, 16, 0);
     Label2 = label(QStringLiteral("Most current version:"), 8, 48, 0);
-    lYV = label(QString(), 120, 16, 150);
-    lMCV = label(QStringLiteral("unknown"), 120, 48, 150);
+    // The values start at 120 unless the font makes the captions wider.
+    const int valuesX = std::max(120, std::max(Label1->geometry().right(), Label2->geometry().right()) + 6);
+    lYV = label(QString(), valuesX, 16, width() - valuesX - 4);
+    lMCV = label(QStringLiteral("unknown"), valuesX, 48, width() - valuesX - 4);
 
     cbSave = new QCheckBox(QStringLiteral("Save installer"), this);
     cbSave->setGeometry(8, 82, std::max(89, cbSave->sizeHint().width()), 17);
@@ -264,11 +266,7 @@ void TformUpdate::DownloadAndInstall()
     if (!StartInstallerFile())
     {
         downloading = false;
-        SetStatus(QStringLiteral("The installer cannot be stored."));
-        prompter.Warn(QStringLiteral("The installer cannot be stored in a temporary folder: %1")
-                          .arg(installerWriteError));
-        DiscardDownload();
-        SetState(State::Idle);
+        ReportStoreProblem();
         return;
     }
     QUrl url(baseURL);
@@ -334,11 +332,7 @@ void TformUpdate::InstallerTransferEnded()
     installerFile.close();
     if (!installerWriteError.isEmpty())
     {
-        DiscardDownload();
-        SetStatus(QStringLiteral("The installer cannot be stored."));
-        prompter.Warn(QStringLiteral("The installer cannot be stored in a temporary folder: %1")
-                          .arg(installerWriteError));
-        SetState(State::Idle);
+        ReportStoreProblem();
         return;
     }
     if (!TransferSucceeded(reply, received))
@@ -349,6 +343,15 @@ void TformUpdate::InstallerTransferEnded()
         return;
     }
     InstallDownloaded();
+}
+
+void TformUpdate::ReportStoreProblem()
+{
+    DiscardDownload();
+    SetStatus(QStringLiteral("The installer cannot be stored."));
+    prompter.Warn(
+        QStringLiteral("The installer cannot be stored in a temporary folder: %1").arg(installerWriteError));
+    SetState(State::Idle);
 }
 
 void TformUpdate::DiscardDownload()
@@ -503,8 +506,8 @@ void TformUpdate::httpInstallerPacketRecvd(qint64 received, qint64 total)
 {
     if (total > 0)
     {
-        progressBar->setValue(static_cast<int>(std::clamp<qint64>(received * 100 / total, 0, 100)));
         SetStatus(QStringLiteral("%1 bytes out of %2 transferred").arg(received).arg(total));
+        progressBar->setValue(static_cast<int>(std::clamp<qint64>(received * 100 / total, 0, 100)));
     }
     else
         SetStatus(QStringLiteral("%1 bytes transferred").arg(received));

@@ -98,6 +98,8 @@ private:
     void InstallerTransferEnded();
     bool StartInstallerFile();
     void DiscardDownload();
+    // The download cannot be written: the operator is told, the window stays.
+    void ReportStoreProblem();
     void InstallDownloaded();
     void SaveInstallerCopy();
     void MainProgramClosed(MainProgramCloser::Outcome outcome);
