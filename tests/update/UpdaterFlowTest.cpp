@@ -139,88 +139,27 @@ struct CheckCase
 
 TEST_F(UpdaterFlow, CheckComparesVersionsAndAppliesTheNameRules)
 {
+    const char *upToDate = "Your version is up to date.";
+    const char *cancelled = "Update cancelled by user.";
+    const char *problem = "Connection problem!";
+    // clang-format off
     const CheckCase cases[] = {
-        {"equal as numbers",
-         "1.1",
-         Answer("Vantrel418_1.10.run\n"),
-         "Your version is up to date.",
-         "1.1",
-         "1.10",
-         {}},
-        {"1.19 is below 1.2",
-         "1.2",
-         Answer("Vantrel418_1.19.run"),
-         "Your version is up to date.",
-         "1.2",
-         "1.19",
-         {}},
-        {"older", "1.3", Answer("Vantrel418_1.2.run"), "Your version is up to date.", "1.3", "1.2", {}},
-        {"newer, declined",
-         "1.1",
-         Answer("Vantrel418_1.2.run"),
-         "Update cancelled by user.",
-         "1.1",
-         "1.2",
-         {Offer}},
-        {"no version file",
-         nullptr,
-         Answer("Vantrel418_0.1.run"),
-         "Update cancelled by user.",
-         "",
-         "0.1",
-         {Offer}},
-        {"version not a number",
-         "beta",
-         Answer("Vantrel418_0.1.run"),
-         "Update cancelled by user.",
-         "beta",
-         "0.1",
-         {Offer}},
-        {"folder part and CR LF",
-         "1.1",
-         Answer("files\\Vantrel418_1.2.run\r\n"),
-         "Update cancelled by user.",
-         "1.1",
-         "1.2",
-         {Offer}},
-        {"name too short",
-         "1.1",
-         Answer("Vantrel_1.2.run"),
-         "Connection problem!",
-         "1.1",
-         "unknown",
-         {Problem}},
-        {"colon", "1.1", Answer("Vantrel418_1:2.run"), "Connection problem!", "1.1", "unknown", {Problem}},
-        {"control character",
-         "1.1",
-         Answer("Vantrel418_1.2\x01.run"),
-         "Connection problem!",
-         "1.1",
-         "unknown",
-         {Problem}},
-        {"empty answer", "1.1", Answer(""), "Connection problem!", "1.1", "unknown", {Problem}},
-        {"answer over 4 KiB",
-         "1.1",
-         Answer(QByteArray(5000, 'x')),
-         "Connection problem!",
-         "1.1",
-         "unknown",
-         {Problem}},
-        {"not found",
-         "1.1",
-         Answer("Vantrel418_1.2.run", 404),
-         "Connection problem!",
-         "1.1",
-         "unknown",
-         {Problem}},
-        {"server error",
-         "1.1",
-         Answer("Vantrel418_1.2.run", 500),
-         "Connection problem!",
-         "1.1",
-         "unknown",
-         {Problem}},
+        {"equal as numbers",      "1.1",   Answer("Vantrel418_1.10.run\n"),            upToDate,  "1.1",  "1.10",    {}},
+        {"1.19 is below 1.2",     "1.2",   Answer("Vantrel418_1.19.run"),              upToDate,  "1.2",  "1.19",    {}},
+        {"older",                 "1.3",   Answer("Vantrel418_1.2.run"),               upToDate,  "1.3",  "1.2",     {}},
+        {"newer, declined",       "1.1",   Answer("Vantrel418_1.2.run"),               cancelled, "1.1",  "1.2",     {Offer}},
+        {"no version file",       nullptr, Answer("Vantrel418_0.1.run"),               cancelled, "",     "0.1",     {Offer}},
+        {"version not a number",  "beta",  Answer("Vantrel418_0.1.run"),               cancelled, "beta", "0.1",     {Offer}},
+        {"folder part and CR LF", "1.1",   Answer("files\\Vantrel418_1.2.run\r\n"),    cancelled, "1.1",  "1.2",     {Offer}},
+        {"name too short",        "1.1",   Answer("Vantrel_1.2.run"),                  problem,   "1.1",  "unknown", {Problem}},
+        {"colon",                 "1.1",   Answer("Vantrel418_1:2.run"),               problem,   "1.1",  "unknown", {Problem}},
+        {"control character",     "1.1",   Answer("Vantrel418_1.2\x01.run"),           problem,   "1.1",  "unknown", {Problem}},
+        {"empty answer",          "1.1",   Answer(""),                                 problem,   "1.1",  "unknown", {Problem}},
+        {"answer over 4 KiB",     "1.1",   Answer(QByteArray(5000, 'x')),              problem,   "1.1",  "unknown", {Problem}},
+        {"not found",             "1.1",   Answer("Vantrel418_1.2.run", 404),          problem,   "1.1",  "unknown", {Problem}},
+        {"server error",          "1.1",   Answer("Vantrel418_1.2.run", 500),          problem,   "1.1",  "unknown", {Problem}},
     };
+    // clang-format on
     for (const auto &c : cases)
     {
         Installed(c.installed);
@@ -288,69 +227,28 @@ TEST_F(UpdaterFlow, OnlyTheCheckedInstallerRunsAndNothingIsLeftOtherwise)
     const auto closed = TformUpdate::State::Closed;
     const auto idle = TformUpdate::State::Idle;
 
+    const QString cannotStart = QStringLiteral("! The installer could not be started: Permission denied");
+    const QList<bool> yes{true, true};
+    const QList<bool> lastNo{true, false};
+    const QByteArray older = Signed(QStringLiteral("Vantrel418_1.1.run"));
+
+    // clang-format off
     const InstallCase cases[] = {
-        {"signed", installer, {}, true, {true, true}, nullptr, {Offer, ShortQuestion}, closed, true},
-        {"without a length",
-         installer,
-         noLength,
-         true,
-         {true, true},
-         nullptr,
-         {Offer, ShortQuestion},
-         closed,
-         true},
-        {"trickled", installer, trickle, true, {true, true}, nullptr, {Offer, ShortQuestion}, closed, true},
-        {"one byte changed", tampered, {}, true, {true, true}, nullptr, {Offer, NotSigned}, closed, false},
-        {"older installer under the newer name",
-         Signed(QStringLiteral("Vantrel418_1.1.run")),
-         {},
-         true,
-         {true, true},
-         nullptr,
-         {Offer, otherName},
-         closed,
-         false},
-        {"signed by another key",
-         strangers,
-         {},
-         true,
-         {true, true},
-         nullptr,
-         {Offer, NotSigned},
-         closed,
-         false},
-        {"unsigned", payload, {}, true, {true, true}, nullptr, {Offer, NotSigned}, closed, false},
-        {"no key configured", installer, {}, false, {true, true}, nullptr, {Offer, noKey}, closed, false},
-        {"not found", installer, notFound, true, {true, true}, nullptr, {Offer, Problem}, idle, false},
-        {"cut short", installer, cut, true, {true, true}, nullptr, {Offer, Problem}, idle, false},
-        {"cut short without a length",
-         installer,
-         cutNoLength,
-         true,
-         {true, true},
-         nullptr,
-         {Offer, NotSigned},
-         closed,
-         false},
-        {"No to the last question",
-         installer,
-         {},
-         true,
-         {true, false},
-         nullptr,
-         {Offer, ShortQuestion},
-         closed,
-         false},
-        {"installer cannot start",
-         installer,
-         {},
-         true,
-         {true, true},
-         "Permission denied",
-         {Offer, ShortQuestion, QStringLiteral("! The installer could not be started: Permission denied")},
-         closed,
-         false},
+        {"signed",                      installer,  {},          true,  yes,    nullptr,             {Offer, ShortQuestion},              closed, true},
+        {"without a length",            installer,  noLength,    true,  yes,    nullptr,             {Offer, ShortQuestion},              closed, true},
+        {"trickled",                    installer,  trickle,     true,  yes,    nullptr,             {Offer, ShortQuestion},              closed, true},
+        {"one byte changed",            tampered,   {},          true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
+        {"older one under a newer name", older,     {},          true,  yes,    nullptr,             {Offer, otherName},                  closed, false},
+        {"signed by another key",       strangers,  {},          true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
+        {"unsigned",                    payload,    {},          true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
+        {"no key configured",           installer,  {},          false, yes,    nullptr,             {Offer, noKey},                      closed, false},
+        {"not found",                   installer,  notFound,    true,  yes,    nullptr,             {Offer, Problem},                    idle,   false},
+        {"cut short",                   installer,  cut,         true,  yes,    nullptr,             {Offer, Problem},                    idle,   false},
+        {"cut short without a length",  installer,  cutNoLength, true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
+        {"No to the last question",     installer,  {},          true,  lastNo, nullptr,             {Offer, ShortQuestion},              closed, false},
+        {"installer cannot start",      installer,  {},          true,  yes,    "Permission denied", {Offer, ShortQuestion, cannotStart}, closed, false},
     };
+    // clang-format on
     for (const auto &c : cases)
     {
         Publish(c.bytes, c.how);
@@ -400,31 +298,20 @@ struct MainProgramCase
 TEST_F(UpdaterFlow, RunningMainProgramIsClosedFirstUnlessBusyOrHung)
 {
     Publish(installer);
+    const QString busy =
+        QStringLiteral("! Vantrel 418 is busy and cannot be closed now (a firmware update may be "
+                       "running). Please run the update again when it has finished.");
+    const QString hung =
+        QStringLiteral("! Vantrel 418 did not close within 1 seconds. The installer was not started.");
+    using Mode = FakeMainProgram::Mode;
+    // clang-format off
     const MainProgramCase cases[] = {
-        {"closes", FakeMainProgram::Mode::Closes, {true, true}, {Offer, LongQuestion}, true, true},
-        {"busy",
-         FakeMainProgram::Mode::Busy,
-         {true, true},
-         {Offer, LongQuestion,
-          QStringLiteral("! Vantrel 418 is busy and cannot be closed now (a firmware update may be running). "
-                         "Please run the update again when it has finished.")},
-         true,
-         false},
-        {"never ends",
-         FakeMainProgram::Mode::Hangs,
-         {true, true},
-         {Offer, LongQuestion,
-          QStringLiteral("! Vantrel 418 did not close within 1 seconds. The installer was not "
-                         "started.")},
-         true,
-         false},
-        {"No to the question",
-         FakeMainProgram::Mode::Closes,
-         {true, false},
-         {Offer, LongQuestion},
-         false,
-         false},
+        {"closes",             Mode::Closes, {true, true},  {Offer, LongQuestion},       true,  true},
+        {"busy",               Mode::Busy,   {true, true},  {Offer, LongQuestion, busy}, true,  false},
+        {"never ends",         Mode::Hangs,  {true, true},  {Offer, LongQuestion, hung}, true,  false},
+        {"No to the question", Mode::Closes, {true, false}, {Offer, LongQuestion},       false, false},
     };
+    // clang-format on
     for (const auto &c : cases)
     {
         FakeMainProgram mainProgram(Runtime(), c.mode);
@@ -473,13 +360,15 @@ TEST_F(UpdaterFlow, CloseDuringTheDownloadStopsItAndRemovesThePart)
     prompter = ScriptedPrompter({true, true});
     TformUpdate form(settings, prompter, chooser, launcher);
     QString progress;
-    QObject::connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int percent) {
-        if (percent >= 5 && progress.isEmpty())
-        {
-            progress = form.StatusText();
-            form.Button2->click();
-        }
-    });
+    QObject::connect(form.progressBar, &QProgressBar::valueChanged, &form,
+                     [&](int percent)
+                     {
+                         if (percent >= 5 && progress.isEmpty())
+                         {
+                             progress = form.StatusText();
+                             form.Button2->click();
+                         }
+                     });
 
     EXPECT_EQ(Run(form), TformUpdate::State::Closed);
     EXPECT_EQ(prompter.shown, QStringList{Offer});
@@ -505,21 +394,17 @@ TEST_F(UpdaterFlow, SaveInstallerKeepsACopyAndRunsTheCheckedOne)
     QDir(Root()).mkdir(QStringLiteral("kept"));
     const QString kept = Root() + QStringLiteral("/kept/") + Name;
     const QString nowhere = Root() + QStringLiteral("/missing/") + Name;
+    const QString notSaved = QStringLiteral("! The installer could not be saved as \"%1\" (No such file or "
+                                            "directory).\nThe downloaded copy is used for the update.")
+                                 .arg(nowhere);
+    // clang-format off
     const SaveCase cases[] = {
-        {"chosen", kept, QByteArray(), true, {Offer, ShortQuestion}},
-        {"over an older file", kept, "older installer", true, {Offer, ShortQuestion}},
-        {"dialog cancelled", QString(), QByteArray(), false, {Offer, ShortQuestion}},
-        {"cannot be saved",
-         nowhere,
-         QByteArray(),
-         false,
-         {Offer,
-          QStringLiteral(
-              "! The installer could not be saved as \"%1\" (No such file or directory).\nThe downloaded "
-              "copy is used for the update.")
-              .arg(nowhere),
-          ShortQuestion}},
+        {"chosen",             kept,      QByteArray(),      true,  {Offer, ShortQuestion}},
+        {"over an older file", kept,      "older installer", true,  {Offer, ShortQuestion}},
+        {"dialog cancelled",   QString(), QByteArray(),      false, {Offer, ShortQuestion}},
+        {"cannot be saved",    nowhere,   QByteArray(),      false, {Offer, notSaved, ShortQuestion}},
     };
+    // clang-format on
     for (const auto &c : cases)
     {
         QFile::remove(kept);
