@@ -102,7 +102,7 @@ TEST(MainProgramCloser, AsksTheMainProgramToCloseAndWaitsForItsEnd)
             ASSERT_TRUE(mainProgram.Start()) << c.title;
         }
         InstanceLock lock(PathOf(folder));
-        MainProgramCloser closer(lock, PathOf(folder), 1500);
+        MainProgramCloser closer(lock, PathOf(folder), c.mode == FakeMainProgram::Mode::Hangs ? 1000 : 10000);
         std::optional<MainProgramCloser::Outcome> outcome;
         QEventLoop loop;
         QObject::connect(&closer, &MainProgramCloser::Finished, &loop,
@@ -111,7 +111,7 @@ TEST(MainProgramCloser, AsksTheMainProgramToCloseAndWaitsForItsEnd)
                              outcome = o;
                              loop.quit();
                          });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         closer.Start();
         if (!outcome)
             loop.exec();

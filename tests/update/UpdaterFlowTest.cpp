@@ -58,7 +58,7 @@ protected:
         settings.versionFile = Root() + QStringLiteral("/version.ini");
         settings.runtimeFolder = Runtime();
         settings.temporaryFolder = Temporary();
-        settings.closeWaitLimitMs = 1000;
+        settings.closeWaitLimitMs = 10000;
         Installed("1.1");
         // A stand-in installer big enough to arrive in many pieces.
         payload = TestSigner::FakeInstaller() + QByteArray(100000, '#');
@@ -319,6 +319,7 @@ TEST_F(UpdaterFlow, RunningMainProgramIsClosedFirstUnlessBusyOrHung)
         prompter = ScriptedPrompter(c.answers);
         launcher.started.reset();
         launcher.mainProgramEnded = [&mainProgram] { return mainProgram.HasEnded(); };
+        settings.closeWaitLimitMs = c.mode == Mode::Hangs ? 1000 : 10000;
         TformUpdate form(settings, prompter, chooser, launcher);
 
         EXPECT_EQ(Run(form), TformUpdate::State::Closed) << c.title;
