@@ -22,9 +22,20 @@ constexpr Duration Ms(long long ms)
 
 // What the host's receive buffer holds at most; the unit's further bytes are lost.
 constexpr std::size_t OutputLimit = 4096;
-// The logs keep the newest entries.
-constexpr std::size_t MessageLimit = 200000;
-constexpr std::size_t TransferLimit = 100000;
+// The logs keep their newest entries within these sizes, so that a long demonstration does not
+// fill the memory.
+constexpr std::size_t LogLimitBytes = 32 * 1024 * 1024;
+
+std::size_t SizeOf(const SimMessage &message)
+{
+    return sizeof(SimMessage) + message.words.size() * sizeof(std::uint32_t) + message.bytes.size() +
+           message.annotation.name.size();
+}
+
+std::size_t SizeOf(const SimTransfer &transfer)
+{
+    return sizeof(SimTransfer) + transfer.bytes.size();
+}
 
 // Sent in place of an identification character by a unit with the wrong-identification fault.
 constexpr unsigned char WrongCharacter = '?';
@@ -185,6 +196,7 @@ void SimulatedUnit::ClearMessages()
 {
     std::lock_guard guard(lock);
     messages.clear();
+    messageBytes = 0;
 }
 
 std::vector<SimTransfer> SimulatedUnit::Transfers() const
@@ -197,6 +209,7 @@ void SimulatedUnit::ClearTransfers()
 {
     std::lock_guard guard(lock);
     transfers.clear();
+    transferBytes = 0;
 }
 
 std::map<std::uint32_t, std::uint32_t> SimulatedUnit::Memory() const
@@ -737,8 +750,12 @@ void SimulatedUnit::ApplyMessage(const SimMessage &message)
 
 void SimulatedUnit::Log(SimMessage message)
 {
-    if (messages.size() >= MessageLimit)
+    messageBytes += SizeOf(message);
+    while (messageBytes > LogLimitBytes && !messages.empty())
+    {
+        messageBytes -= SizeOf(messages.front());
         messages.pop_front();
+    }
     messages.push_back(std::move(message));
 }
 
@@ -764,7 +781,11 @@ void SimulatedUnit::Record(bool toUnit, const unsigned char *bytes, std::size_t 
         trace << line;
         trace.flush();
     }
-    if (transfers.size() >= TransferLimit)
+    transferBytes += SizeOf(transfer);
+    while (transferBytes > LogLimitBytes && !transfers.empty())
+    {
+        transferBytes -= SizeOf(transfers.front());
         transfers.pop_front();
+    }
     transfers.push_back(std::move(transfer));
 }

@@ -83,6 +83,7 @@ public:
     int LinkMode();
     bool IsOpen() const;
 
+    // The logs keep their newest entries, up to 32 MB each.
     std::vector<SimMessage> Messages() const;
     void ClearMessages();
     std::vector<SimTransfer> Transfers() const;
@@ -173,6 +174,8 @@ private:
     // What the host wrote.
     std::deque<SimMessage> messages;
     std::deque<SimTransfer> transfers;
+    std::size_t messageBytes = 0;
+    std::size_t transferBytes = 0;
     std::map<std::uint32_t, std::uint32_t> memory;
     int inputMuteMask = 0;
     int outputMuteMask = 0;
