@@ -24,6 +24,8 @@ constexpr int DirectRingLength = 252;
 constexpr int ReflectionRingLength = 500;
 constexpr int ReflectionRingLength13 = 507;
 constexpr int Doppler = 0x800000;
+// More values than this would not fit into the send buffer anyway.
+constexpr int MaxDopplerValues = static_cast<int>(USBConnection::SendBufferSize);
 
 // The instance and what outlives it.
 struct Link
@@ -681,7 +683,7 @@ void USBConnection::AddDopplerDataToSendBufferDMA(int a, int b, int which, const
     Guard(
         [&]
         {
-            if (n < 0 || (n > 0 && (first == nullptr || second == nullptr)) ||
+            if (!InRange(n, 0, MaxDopplerValues) || (n > 0 && (first == nullptr || second == nullptr)) ||
                 WireFormat::DmaBlockBytes(2 * n + 2) > SendBufferSize)
                 return;
             std::vector<int> values;
@@ -704,7 +706,8 @@ void USBConnection::AddDopplerDataToSendBufferDMA(int a, const int *values, int 
     Guard(
         [&]
         {
-            if (n < 0 || (n > 0 && values == nullptr) || WireFormat::DmaBlockBytes(n + 1) > SendBufferSize)
+            if (!InRange(n, 0, MaxDopplerValues) || (n > 0 && values == nullptr) ||
+                WireFormat::DmaBlockBytes(n + 1) > SendBufferSize)
                 return;
             std::vector<int> words;
             words.reserve(static_cast<std::size_t>(n + 1));

@@ -2,6 +2,7 @@
 // each operation hands to the driver and on what the simulated unit decodes from them.
 #include "tests/devlink/SimUnitFixture.h"
 
+#include <climits>
 #include <functional>
 #include <limits>
 
