@@ -19,11 +19,12 @@ bool KnobAssociate::Set(QLineEdit *newEdit)
 
 void KnobAssociate::Bind()
 {
-    if (bound == edit)
+    QObject *target = edit.data();
+    if (bound == target)
         return;
     if (bound)
         bound->removeEventFilter(this);
-    bound = edit;
+    bound = target;
     if (bound)
         bound->installEventFilter(this);
 }
@@ -53,7 +54,7 @@ std::optional<double> KnobAssociate::Number() const
 
 bool KnobAssociate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == bound && event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress && watched == bound.data())
     {
         const auto key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -32,6 +32,8 @@ protected:
 
 private:
     QPointer<QLineEdit> edit;
-    QPointer<QLineEdit> bound;
+    // The edit whose Enter is taken; held as a QObject because its events are still filtered
+    // while it is being destroyed.
+    QPointer<QObject> bound;
     std::function<void()> onEnter;
 };

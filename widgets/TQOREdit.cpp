@@ -9,9 +9,9 @@ TQOREdit::~TQOREdit() = default;
 
 void TQOREdit::SetAlignment(TAlignment value)
 {
-    if (value == alignment)
+    if (value == textAlignment)
         return;
-    alignment = value;
+    textAlignment = value;
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (value == taRightJustify)
         horizontal = Qt::AlignRight;

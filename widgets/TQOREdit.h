@@ -18,9 +18,9 @@ public:
     explicit TQOREdit(QWidget *parent = nullptr);
     ~TQOREdit() override;
 
-    TAlignment Alignment() const { return alignment; }
+    TAlignment Alignment() const { return textAlignment; }
     void SetAlignment(TAlignment value);
 
 private:
-    TAlignment alignment = taLeftJustify;
+    TAlignment textAlignment = taLeftJustify;
 };
