@@ -173,6 +173,8 @@ void TQORSlider::Loaded()
 
 QString TQORSlider::HintText() const
 {
+    if (denominator == 0.0f)
+        return QString();
     return FormatFixed((static_cast<double>(position) - offset) / denominator, 7, 1) + label;
 }
 
@@ -261,9 +263,9 @@ void TQORSlider::paintEvent(QPaintEvent *)
     if (!isEnabled())
         return;
     painter.drawImage(QPoint(thumbLeft, thumbTop), thumbFrames[hasFocus() ? 1 : 0]);
-    if (showPositionHint && (dragging || hintRequested))
+    const QString text = showPositionHint && (dragging || hintRequested) ? HintText() : QString();
+    if (!text.isEmpty())
     {
-        const QString text = HintText();
         const QFontMetrics metrics(font());
         const QRect plate(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -272,8 +274,8 @@ void TQORSlider::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(plate, 2, 2);
         painter.setPen(QColor(0xF2, 0xF2, 0xEE));
         painter.drawText(QPoint(2, 1 + metrics.ascent()), text);
-        hintRequested = false;
     }
+    hintRequested = false;
 }
 
 void TQORSlider::mousePressEvent(QMouseEvent *event)

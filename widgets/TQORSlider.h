@@ -72,7 +72,8 @@ public:
     // The layout step after the properties are set.
     void Loaded();
 
-    // The hint text: (Position - Offset) / Denominator with one decimal, then Label.
+    // The hint text: (Position - Offset) / Denominator with one decimal, then Label; empty (and
+    // no hint shown) while Denominator is 0.
     QString HintText() const;
 
     // The ruler cut to a length along the slider: 6-pixel caps at both ends and the middle

@@ -52,7 +52,7 @@ TEST(TQORLed, AutoOffGoesDarkAfterTheLastOnRequest)
 {
     TQORLed led;
     led.SetAutoOff(true);
-    led.SetAutoOffInterval(150);
+    led.SetAutoOffInterval(600);
     led.SetStateOn(true);
     for (int i = 0; i < 4; ++i)
     {

@@ -194,6 +194,8 @@ TEST(TQORSlider, HintText)
     slider.SetLabel(QStringLiteral(" dB"));
     slider.SetPosition(-235);
     EXPECT_EQ(slider.HintText(), QStringLiteral("-23.5 dB"));
+    slider.SetDenominator(0);
+    EXPECT_TRUE(slider.HintText().isEmpty());
 }
 
 TEST(TQORSlider, PressFocusesAndTabLeaves)
