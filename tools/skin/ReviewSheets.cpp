@@ -469,12 +469,12 @@ std::vector<Row> Rows(const TSkinBitmaps &skin)
         QStringLiteral("Meters with scale at -63, -40, -20, -9, -3, 0 dB (peak held above); clip lamps"), {}};
     meters.samples.push_back({QStringLiteral("levels"),
                               {250, 170},
-                              [](TQORPanel *body, std::function<void()> &) -> QWidget *
+                              [](TQORPanel *body, std::function<void()> &shot) -> QWidget *
                               {
                                   auto *scale = new TQORMeterScale(body);
                                   scale->setGeometry(8, 14, 26, 140);
                                   scale->Loaded();
-                                  const int levels[] = {-63, -40, -20, -9, -3, 0};
+                                  std::vector<TQORMeter *> list;
                                   for (int i = 0; i < 6; ++i)
                                   {
                                       auto *meter = new TQORMeter(body);
@@ -486,9 +486,19 @@ std::vector<Row> Rows(const TSkinBitmaps &skin)
                                       meter->SetPeakLineWidth(2);
                                       meter->SetPeakLineColor(QColor(0x80, 0, 0));
                                       meter->Loaded();
-                                      meter->SetValue(std::min(0, levels[i] + 12));
-                                      meter->SetValue(levels[i]);
+                                      list.push_back(meter);
                                   }
+                                  // Levels set once the window is up, each after a louder one so
+                                  // that the peak line is held above it.
+                                  shot = [list]
+                                  {
+                                      const int levels[] = {-63, -40, -20, -9, -3, 0};
+                                      for (size_t i = 0; i < list.size(); ++i)
+                                      {
+                                          list[i]->SetValue(std::min(0, levels[i] + 12));
+                                          list[i]->SetValue(levels[i]);
+                                      }
+                                  };
                                   return nullptr;
                               }});
     meters.samples.push_back({QStringLiteral("clipping: lit, dark; LED 16 x 16"),
