@@ -355,7 +355,7 @@ enum class Scale
     None,
 };
 
-struct KnobSpec
+struct KnobLook
 {
     Scale scale = Scale::Arc;
     double capRadius = 16.5; // the turning cap
@@ -469,29 +469,29 @@ void Cap(QPainter &p, QPointF c, double radius, const QColor &tint)
     p.restore();
 }
 
-QImage Knob(int size, const KnobSpec &spec)
+QImage Knob(int size, const KnobLook &look)
 {
     return Single(size, size,
                   [&](QPainter &p, const QRectF &r)
                   {
                       const QPointF c = r.center();
                       const double outer = size / 2.0;
-                      if (spec.trackRadius > 0)
+                      if (look.trackRadius > 0)
                       {
                           p.setPen(QPen(QColor(0x07, 0x08, 0x09), 4.6));
                           p.setBrush(Qt::NoBrush);
-                          p.drawEllipse(c, spec.trackRadius, spec.trackRadius);
+                          p.drawEllipse(c, look.trackRadius, look.trackRadius);
                           p.setPen(QPen(QColor(255, 255, 255, 40), 0.8));
-                          p.drawEllipse(c, spec.trackRadius + 2.6, spec.trackRadius + 2.6);
+                          p.drawEllipse(c, look.trackRadius + 2.6, look.trackRadius + 2.6);
                       }
-                      Ticks(p, c, outer, spec.scale);
-                      if (spec.scale == Scale::North)
+                      Ticks(p, c, outer, look.scale);
+                      if (look.scale == Scale::North)
                       {
                           p.setFont(LegendFont(7));
                           p.setPen(Amber);
                           p.drawText(QRectF(c.x() - 5, 0, 10, 8), Qt::AlignCenter, QStringLiteral("N"));
                       }
-                      Cap(p, c, spec.capRadius, spec.capTint);
+                      Cap(p, c, look.capRadius, look.capTint);
                   });
 }
 
