@@ -361,6 +361,21 @@ bool USBConnection::UpdateFirmware(const std::string &fileName, const Progress &
     return done;
 }
 
+void USBConnection::BeginFirmwareSession(char linkMode)
+{
+    Guard(
+        [&]
+        {
+            std::lock_guard ftdi(ftdiMutex);
+            // Under the one lock, so that no other writer's bytes can follow the mode byte.
+            std::size_t count = 0;
+            const auto byte = static_cast<unsigned char>(linkMode);
+            if (!closed)
+                deviceHandle->Write(&byte, 1, count);
+            firmwareSession = true;
+        });
+}
+
 bool USBConnection::TransferFirmware(const std::string &fileName, const Progress &progress)
 {
     std::ifstream in(fileName, std::ios::binary);
@@ -413,8 +428,8 @@ bool USBConnection::Write(const unsigned char *bytes, std::size_t n, std::size_t
     std::lock_guard ftdi(ftdiMutex);
     std::size_t count = 0;
     bool ok = false;
-    // During a firmware transfer any other byte would be taken as firmware data.
-    if (!closed && (transfer || !transferring))
+    // During a firmware transfer or session any other byte would be taken as firmware data.
+    if (!closed && (transfer || !(transferring || firmwareSession)))
         ok = deviceHandle->Write(bytes, n, count);
     if (written != nullptr)
         *written = count;
@@ -603,7 +618,7 @@ bool USBConnection::Append(const Bytes &bytes)
 {
     std::lock_guard buffer(sendBufferMutex);
     // A transfer owns the link; what is appended meanwhile would follow it to a restarting unit.
-    if (transferring)
+    if (transferring || firmwareSession)
         return false;
     if (bytes.size() > SendBufferSize - sendBufferLength)
     {

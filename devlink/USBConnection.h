@@ -62,6 +62,11 @@ public:
     // Sends the S1 records of a Motorola S-record file, each acknowledged by its checksum, then
     // the end byte 0x00. While it runs, every other write to the unit is dropped.
     bool UpdateFirmware(const std::string &fileName, const Progress &progress);
+    // Sends the link mode byte that opens a firmware session and, in the same step, reserves the
+    // link for the transfer: from then on every write and append other than UpdateFirmware's is
+    // dropped, for as long as this instance lives.
+    void BeginFirmwareSession(char linkMode);
+    bool InFirmwareSession() const { return firmwareSession; }
 
     // Sets the four ring pointers back to their bases.
     void ResetStacks();
@@ -125,7 +130,7 @@ private:
     void Close();
 
     // Writes under ftdiMutex; false for a failed or short write. Dropped during a firmware
-    // transfer unless it is the transfer's own.
+    // transfer or session unless it is the transfer's own.
     bool Write(const unsigned char *bytes, std::size_t n, std::size_t *written, bool transfer = false);
     bool Write(const std::vector<unsigned char> &bytes) { return Write(bytes.data(), bytes.size(), nullptr); }
     void Send(const std::optional<std::vector<unsigned char>> &bytes);
@@ -157,6 +162,7 @@ private:
     std::mutex ftdiMutex;
     std::mutex sendBufferMutex;
     std::mutex taskMutex;
-    bool closed = false;                    // under ftdiMutex
-    std::atomic<bool> transferring = false; // UpdateFirmware runs
+    bool closed = false;                       // under ftdiMutex
+    std::atomic<bool> transferring = false;    // UpdateFirmware runs
+    std::atomic<bool> firmwareSession = false; // only UpdateFirmware's bytes go out
 };

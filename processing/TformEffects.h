@@ -14,6 +14,9 @@ public:
 
     // Stand-in: the real window re-sends its running effect after a connect.
     void SendActiveEffect();
+    // Stand-in: the real window lights the LED of each running effect while the unit reports the
+    // channel's effect activity.
+    void SetLeds(bool active) {}
 
     const int channel;
 };

@@ -24,12 +24,16 @@ public:
 
     // Stand-in: the real scene stops trajectory playback and recording.
     void StopSequence() {}
+    // Stand-in: the real scene skips its ticks while paused (a stand-alone mode being stored).
+    void SetPaused(bool value) { paused = value; }
+    bool IsPaused() const { return paused; }
 
 private:
     QWidget *canvas = nullptr;
     std::int32_t colours[5] = {0x000000, 0xFFFFFF, 0x0000FF, 0x008000, 0xFF00FF};
     TVirtualListener listener;
     float friction = 25.0f;
+    bool paused = false;
 };
 
 extern TVirtualRoom *virtualRoom;

@@ -124,6 +124,8 @@ TformMainVantrel418::TformMainVantrel418() : mdiArea(new QMdiArea(this))
             {
                 if (closePending)
                     QTimer::singleShot(0, this, &TformMainVantrel418::CloseWhenPossible);
+                if (reconnectPending)
+                    QTimer::singleShot(0, this, &TformMainVantrel418::ReconnectWhenPossible);
             });
 }
 
@@ -228,7 +230,11 @@ void TformMainVantrel418::CreateMenus()
     settings->addSeparator();
     AddItem(settings, "Options...", "Options1", nullptr);
     Updatefirmware1 = showModal(settings, "Update firmware...", "Updatefirmware1",
-                                [] { return static_cast<QWidget *>(formUpdateFirmware); });
+                                []
+                                {
+                                    formUpdateFirmware->OpenFromMenu();
+                                    return static_cast<QWidget *>(formUpdateFirmware);
+                                });
     Updatefirmware1->setVisible(false);
 
     QMenu *window = AddMenu(MainMenuVBAP, "Window", "Windows2");
@@ -282,7 +288,11 @@ void TformMainVantrel418::CreateMenus()
     showModal(settings, "Stand Alone Modes...", "StandAloneModes2",
               [] { return static_cast<QWidget *>(formStandAloneModes); });
     Updatefirmware2 = showModal(settings, "Update firmware...", "Updatefirmware2",
-                                [] { return static_cast<QWidget *>(formUpdateFirmware); });
+                                []
+                                {
+                                    formUpdateFirmware->OpenFromMenu();
+                                    return static_cast<QWidget *>(formUpdateFirmware);
+                                });
     Updatefirmware2->setVisible(false);
     AddItem(settings, "Options...", "Options2", nullptr);
 
@@ -512,6 +522,11 @@ void TformMainVantrel418::SetStereoMode(bool initial)
 
 void TformMainVantrel418::Connect()
 {
+    StartConnection(false);
+}
+
+void TformMainVantrel418::StartConnection(bool updateMode)
+{
     if (monitorThread != nullptr)
     {
         monitorThread->Terminate();
@@ -519,7 +534,25 @@ void TformMainVantrel418::Connect()
         delete monitorThread;
         monitorThread = nullptr;
     }
-    monitorThread = new MonitorThread(false, false);
+    monitorThread = new MonitorThread(false, updateMode);
+}
+
+void TformMainVantrel418::ReconnectForUpdate()
+{
+    reconnectPending = true;
+    QTimer::singleShot(0, this, &TformMainVantrel418::ReconnectWhenPossible);
+}
+
+void TformMainVantrel418::ReconnectWhenPossible()
+{
+    if (!reconnectPending || closing || closePending)
+        return;
+    // Waiting for the thread from inside one of its own steps would never end: the new
+    // connection starts when the step has returned (WorkerStepsEnded).
+    if (GuiBridge::InWorkerStep())
+        return;
+    reconnectPending = false;
+    StartConnection(true);
 }
 
 void TformMainVantrel418::OptionsChanged()

@@ -39,6 +39,11 @@ public:
     void RestoreSettings();
 
     void Connect();
+    // Ends the running connection thread, waiting for it, and starts a new one.
+    void StartConnection(bool updateMode);
+    // The firmware dialog's Reconnect: a new connection in update mode, started once the thread
+    // that may wait for the dialog has returned from it.
+    void ReconnectForUpdate();
     void SetSpatialMode(bool initial);
     void SetStereoMode(bool initial);
     void OptionsChanged();
@@ -116,12 +121,14 @@ private:
     void PlaceMainWindow(int left, int top, int width, int height, int state);
     void ShowModal(QWidget *dialog);
     void CloseWhenPossible();
+    void ReconnectWhenPossible();
     void WriteLayoutBounds(XmlElement element, const QWidget *window, int state) const;
 
     TformHelp *formHelp = nullptr;
     bool shown = false;
     bool closing = false;
     bool closePending = false;
+    bool reconnectPending = false;
     bool firmwareBusy = false;
     bool following = false;
     QPoint lastKnownPos;

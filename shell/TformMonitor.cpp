@@ -1,5 +1,85 @@
 #include "shell/TformMonitor.h"
 
+#include "shell/LoadMonitorStandIn.h"
+#include "shell/TSkinBitmaps.h"
+#include "widgets/TQORPanel.h"
+
+#include <QLabel>
+
 TformMonitor *formMonitor = nullptr;
 
-TformMonitor::TformMonitor(QWidget *owner) : TformStandIn(owner, "Monitor", QSize(190, 70)) {}
+namespace
+{
+
+constexpr int MainWidth = 160;
+constexpr int MainHeight = 58;
+
+LoadMonitorStandIn *LoadDisplay(QWidget *panel, int top, bool host)
+{
+    auto *display = new LoadMonitorStandIn(panel);
+    display->move(46, top);
+    display->SetColor(QColor(0x00, 0xff, 0x00));
+    display->SetWarningColor(QColor(0xff, 0x00, 0x00));
+    display->SetWarningValue(80);
+    display->SetRefreshInterval(host ? 500 : 100);
+    display->SetShowCPUUsage(host);
+    return display;
+}
+
+QLabel *Caption(QWidget *panel, const QString &text, int top)
+{
+    auto *label = new QLabel(text, panel);
+    label->setGeometry(12, top - 1, 32, 17);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe4, 0xe8));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+TformMonitor::TformMonitor(QWidget *owner)
+    : TformGeneral(owner, "Monitor"), labelCPU(Caption(panelMain, "CPU:", 12)),
+      labelDSP(Caption(panelMain, "DSP:", 33)), QORCPUMonitor1(LoadDisplay(panelMain, 12, true)),
+      monitorDSP(LoadDisplay(panelMain, 33, false))
+{
+    setObjectName("formMonitor");
+    QORCPUMonitor1->setObjectName("QORCPUMonitor1");
+    monitorDSP->setObjectName("monitorDSP");
+    FormCreate();
+}
+
+TformMonitor::~TformMonitor()
+{
+    FormDestroy();
+}
+
+void TformMonitor::FormCreate()
+{
+    TformGeneral::FormCreate();
+    panelHeights = {TitleHeight, MainHeight};
+    panelWidths = {MainWidth};
+    setFixedWidth(MainWidth);
+    UpdateHeight();
+}
+
+void TformMonitor::FormDestroy()
+{
+    panelHeights.clear();
+}
+
+void TformMonitor::UpdateHeight()
+{
+    if (panelHeights.size() < 2)
+        return;
+    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+}
+
+void TformMonitor::ApplySkin()
+{
+    TformGeneral::ApplySkin();
+    panelMain->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
+}

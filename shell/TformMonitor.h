@@ -1,15 +1,31 @@
 #pragma once
 
-#include "shell/TformStandIn.h"
+#include "shell/TformGeneral.h"
 
-// Stand-in for the Monitor tool window until its own work lands: the caption, size, global
-// and settings element of the window, with an empty main panel.
-class TformMonitor : public TformStandIn
+class LoadMonitorStandIn;
+class QLabel;
+
+// The tool window "Monitor": the host's CPU load, refreshed every 500 ms, and the unit's DSP
+// load, which the connection sets from every status frame; both lime, red above 80 %.
+class TformMonitor : public TformGeneral
 {
     Q_OBJECT
 
 public:
     explicit TformMonitor(QWidget *owner);
+    ~TformMonitor() override;
+
+    void UpdateHeight() override;
+    void ApplySkin() override;
+
+    QLabel *labelCPU;
+    QLabel *labelDSP;
+    LoadMonitorStandIn *QORCPUMonitor1;
+    LoadMonitorStandIn *monitorDSP;
+
+private:
+    void FormCreate();
+    void FormDestroy();
 };
 
 extern TformMonitor *formMonitor;

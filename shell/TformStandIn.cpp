@@ -1,6 +1,8 @@
 #include "shell/TformStandIn.h"
 
 #include "shell/TSkinBitmaps.h"
+#include "widgets/TQORLed.h"
+#include "widgets/TQORMeter.h"
 #include "widgets/TQORPanel.h"
 
 #include <QLabel>
@@ -26,6 +28,50 @@ TformStandIn::TformStandIn(QWidget *owner, const QString &caption, QSize mainSiz
     layout->addWidget(notice);
     setFixedWidth(mainSize.width());
     UpdateHeight();
+}
+
+namespace
+{
+
+QLabel *AddCaption(QWidget *panel, const QString &text, const QRect &bounds, Qt::Alignment alignment)
+{
+    auto *caption = new QLabel(text, panel);
+    caption->setGeometry(bounds);
+    caption->setAlignment(alignment);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xc8, 0xce, 0xd4));
+    caption->setPalette(palette);
+    return caption;
+}
+
+} // namespace
+
+TQORMeter *TformStandIn::AddMeter(const QString &caption, QPoint topLeft, int height)
+{
+    auto *meter = new TQORMeter(panelMain);
+    meter->setGeometry(topLeft.x(), topLeft.y(), 14, height);
+    meter->SetNumberOfRectangles(12);
+    meter->SetErrorRectanglesNumber(2);
+    meter->SetWarningRectanglesNumber(2);
+    meter->SetIncrementValue(4);
+    meter->SetDecrementValue(1);
+    meter->SetPeakTime(1000);
+    meter->Loaded();
+    AddCaption(panelMain, caption, QRect(topLeft.x() - 12, topLeft.y() + height + 2, 38, 16),
+               Qt::AlignCenter);
+    return meter;
+}
+
+TQORLed *TformStandIn::AddLed(const QString &caption, QPoint topLeft)
+{
+    auto *led = new TQORLed(panelMain);
+    led->move(topLeft);
+    led->SetAutoOff(true);
+    led->SetAutoOffInterval(500);
+    led->Loaded();
+    AddCaption(panelMain, caption, QRect(topLeft.x() + 22, topLeft.y(), 60, 20),
+               Qt::AlignLeft | Qt::AlignVCenter);
+    return led;
 }
 
 void TformStandIn::UpdateHeight()

@@ -7,6 +7,8 @@
 #include <string_view>
 
 class QLabel;
+class TQORLed;
+class TQORMeter;
 
 // Stand-in base of the tool windows whose own work has not landed yet: a TformGeneral with the
 // window's caption and size and an empty skinned main panel that says the window is not available
@@ -30,6 +32,11 @@ public:
     void SaveSettings(XmlElement element) override;
 
 protected:
+    // A level meter with its caption below it, or an indicator lamp with its caption to its right,
+    // on the main panel: the controls that the connection drives on a window not built yet.
+    TQORMeter *AddMeter(const QString &caption, QPoint topLeft, int height);
+    TQORLed *AddLed(const QString &caption, QPoint topLeft);
+
     QLabel *notice;
 
 private:

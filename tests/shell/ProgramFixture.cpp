@@ -115,7 +115,9 @@ namespace
 
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "")
 {
-    return "<" + name + "><marker>" + name + "</marker><left>" + std::to_string(left) +
+    // The monitor window stores its window state only.
+    const std::string marker = name == "formMonitor" ? "" : "<marker>" + name + "</marker>";
+    return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
 

@@ -1,0 +1,61 @@
+#include "shell/FirmwareImages.h"
+
+#include <QDir>
+#include <QFile>
+
+// Outside any namespace, as the resource registration must be.
+static void InitResources()
+{
+    // The images live in the static application library: their registration is pulled in here.
+    Q_INIT_RESOURCE(FirmwareImages);
+}
+
+FirmwareImages::FirmwareImages() = default;
+
+FirmwareImages::~FirmwareImages() = default;
+
+QByteArray FirmwareImages::Image(int k)
+{
+    InitResources();
+    QFile resource(QStringLiteral(":/firmware/file%1").arg(k));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+int FirmwareImages::LineCount(const QByteArray &text)
+{
+    const auto feeds = static_cast<int>(text.count('\n'));
+    return feeds + (!text.isEmpty() && !text.endsWith('\n') ? 1 : 0);
+}
+
+bool FirmwareImages::WriteFiles()
+{
+    files.clear();
+    lineCounts.clear();
+    folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vantrel418-firmware-XXXXXX"));
+    if (!folder->isValid())
+    {
+        folder.reset();
+        return false;
+    }
+    for (int k = 1; k <= Count; ++k)
+    {
+        const QByteArray image = Image(k);
+        const QString path = folder->filePath(QStringLiteral("f%1.$$$").arg(k));
+        QFile file(path);
+        // NewOnly: nothing that appeared in the private folder meanwhile is followed or reused.
+        if (image.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            file.write(image) != image.size() || !file.flush())
+        {
+            files.clear();
+            lineCounts.clear();
+            folder.reset();
+            return false;
+        }
+        files.push_back(QFile::encodeName(path).toStdString());
+        lineCounts.push_back(LineCount(image));
+    }
+    return true;
+}

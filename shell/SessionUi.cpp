@@ -1,0 +1,3 @@
+#include "shell/SessionUi.h"
+
+SessionUi::~SessionUi() = default;
