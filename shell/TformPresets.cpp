@@ -3,6 +3,7 @@
 #include "platform/OperatorMessages.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,36 +16,77 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
       buttonDelete(new QPushButton("Delete", this)), buttonClose(new QPushButton("Close", this)),
       fileName(std::move(file)), loadPreset(std::move(reader)), savePreset(std::move(writer))
 {
+    setObjectName("formPresets");
     setWindowTitle(caption);
-    setFixedSize(320, 260);
     listBoxNames->setObjectName("listBoxNames");
+    listBoxNames->setSelectionMode(QAbstractItemView::SingleSelection);
     editName->setObjectName("editName");
+    buttonSave->setObjectName("buttonSave");
+    buttonLoad->setObjectName("buttonLoad");
+    buttonDelete->setObjectName("buttonDelete");
+    buttonClose->setObjectName("buttonClose");
+
     auto *layout = new QGridLayout(this);
-    layout->addWidget(listBoxNames, 0, 0, 5, 1);
-    layout->addWidget(buttonSave, 0, 1);
-    layout->addWidget(buttonLoad, 1, 1);
-    layout->addWidget(buttonDelete, 2, 1);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setHorizontalSpacing(10);
+    layout->addWidget(listBoxNames, 0, 0, 5, 2);
+    layout->addWidget(buttonSave, 0, 2);
+    layout->addWidget(buttonLoad, 1, 2);
+    layout->addWidget(buttonDelete, 2, 2);
     layout->setRowStretch(3, 1);
-    layout->addWidget(buttonClose, 4, 1);
-    layout->addWidget(editName, 5, 0, 1, 2);
+    layout->addWidget(buttonClose, 4, 2);
+    layout->addWidget(new QLabel("Name:", this), 5, 0);
+    layout->addWidget(editName, 5, 1, 1, 2);
+    layout->setColumnStretch(1, 1);
+    setFixedSize(330, 260);
+
     connect(buttonSave, &QPushButton::clicked, this, &TformPresets::buttonSaveClick);
     connect(buttonLoad, &QPushButton::clicked, this, &TformPresets::buttonLoadClick);
     connect(buttonDelete, &QPushButton::clicked, this, &TformPresets::buttonDeleteClick);
-    connect(buttonClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttonClose, &QPushButton::clicked, this, &TformPresets::buttonCloseClick);
     connect(listBoxNames, &QListWidget::itemClicked, this, &TformPresets::listBoxNamesClick);
-    connect(listBoxNames, &QListWidget::itemDoubleClicked, this, &TformPresets::buttonLoadClick);
+    connect(listBoxNames, &QListWidget::itemDoubleClicked, this, &TformPresets::listBoxNamesDblClick);
 
-    xml.LoadFileOrEmpty(fileName, "presets");
-    FillList();
+    std::error_code ignored;
+    unreadable = !xml.LoadFile(fileName) && std::filesystem::exists(fileName, ignored);
+    if (xml.Root().IsNull())
+        xml.CreateRoot("presets");
+    // A child without a name cannot be chosen by name: it stays in the file, unlisted.
+    for (const XmlElement &preset : xml.Root().Children())
+        if (preset.HasAttribute("name"))
+            AddItem(preset);
 }
 
 TformPresets::~TformPresets()
+{
+    FormDestroy();
+}
+
+std::filesystem::path TformPresets::KeptAsidePath(const std::filesystem::path &file)
+{
+    std::error_code ignored;
+    std::filesystem::path kept = file.string() + ".unreadable";
+    for (int n = 1; std::filesystem::exists(kept, ignored); ++n)
+        kept = file.string() + ".unreadable." + std::to_string(n);
+    return kept;
+}
+
+void TformPresets::FormDestroy()
 {
     if (!changed)
         return;
     try
     {
         std::filesystem::create_directories(fileName.parent_path());
+        if (unreadable)
+        {
+            const std::filesystem::path kept = KeptAsidePath(fileName);
+            std::filesystem::rename(fileName, kept);
+            unreadable = false;
+            OperatorMessages::Current().Warning("The preset file " + fileName.filename().string() +
+                                                " could not be read. It is kept as " +
+                                                kept.filename().string() + ".");
+        }
         xml.SaveFileReplacing(fileName, fileName.string() + ".$$$");
     }
     catch (const std::exception &error)
@@ -53,24 +95,18 @@ TformPresets::~TformPresets()
     }
 }
 
-void TformPresets::FillList()
+void TformPresets::AddItem(const XmlElement &preset)
 {
-    listBoxNames->clear();
-    for (const XmlElement &preset : xml.Root().Children())
-        if (preset.HasAttribute("name"))
-            listBoxNames->addItem(QString::fromStdString(preset.Attribute("name")));
+    listBoxNames->addItem(QString::fromStdString(preset.Attribute("name")));
+    elements.push_back(preset);
 }
 
 XmlElement TformPresets::SelectedElement() const
 {
-    const QListWidgetItem *item = listBoxNames->currentItem();
-    if (item == nullptr || !item->isSelected())
+    const int row = listBoxNames->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= elements.size() || !listBoxNames->item(row)->isSelected())
         return XmlElement();
-    const std::string name = item->text().toStdString();
-    for (const XmlElement &preset : xml.Root().Children())
-        if (preset.HasAttribute("name") && preset.Attribute("name") == name)
-            return preset;
-    return XmlElement();
+    return elements[static_cast<std::size_t>(row)];
 }
 
 void TformPresets::buttonSaveClick()
@@ -81,28 +117,49 @@ void TformPresets::buttonSaveClick()
         OperatorMessages::Current().Information("Please give a name for preset to save.");
         return;
     }
-    XmlElement preset;
-    for (const XmlElement &existing : xml.Root().Children())
-        if (existing.HasAttribute("name") &&
-            QString::fromStdString(existing.Attribute("name")).compare(name, Qt::CaseInsensitive) == 0)
-        {
-            preset = existing;
-            break;
-        }
-    if (preset.IsNull())
+    const QList<QListWidgetItem *> found = listBoxNames->findItems(name, Qt::MatchFixedString);
+    if (found.isEmpty())
     {
-        preset = xml.Root().Add("preset");
+        XmlElement preset = xml.Root().Add("preset");
         preset.SetAttribute("name", name.toStdString());
-        listBoxNames->addItem(name);
-    }
-    else
-    {
-        if (!OperatorMessages::Current().Confirm("Preset " + preset.Attribute("name") +
-                                                 " already exists.\nDo you want to overwrite it?"))
+        try
+        {
+            savePreset(preset);
+        }
+        catch (const std::exception &error)
+        {
+            xml.Root().Remove(preset);
+            OperatorMessages::Current().Warning(std::string("The preset could not be saved: ") +
+                                                error.what());
             return;
-        preset.RemoveChildren();
+        }
+        AddItem(preset);
+        changed = true;
+        return;
     }
-    savePreset(preset);
+
+    XmlElement preset = elements[static_cast<std::size_t>(listBoxNames->row(found.front()))];
+    if (!OperatorMessages::Current().Confirm("Preset " + preset.Attribute("name") +
+                                             " already exists.\nDo you want to overwrite it?"))
+        return;
+    // What the preset held, to put back when the writer fails.
+    XmlDocument before;
+    XmlElement kept = before.CreateRoot("preset");
+    for (pugi::xml_node child : preset.Node().children())
+        kept.Node().append_copy(child);
+    preset.RemoveChildren();
+    try
+    {
+        savePreset(preset);
+    }
+    catch (const std::exception &error)
+    {
+        preset.RemoveChildren();
+        for (pugi::xml_node child : kept.Node().children())
+            preset.Node().append_copy(child);
+        OperatorMessages::Current().Warning(std::string("The preset could not be saved: ") + error.what());
+        return;
+    }
     changed = true;
 }
 
@@ -114,13 +171,22 @@ void TformPresets::buttonLoadClick()
         OperatorMessages::Current().Information("No element is selected.");
         return;
     }
-    loadPreset(preset);
+    try
+    {
+        loadPreset(preset);
+    }
+    catch (const std::exception &error)
+    {
+        OperatorMessages::Current().Warning(std::string("The preset could not be loaded: ") + error.what());
+    }
+    // The reader may have brought always-on-top tool windows up.
     raise();
+    activateWindow();
 }
 
 void TformPresets::buttonDeleteClick()
 {
-    XmlElement preset = SelectedElement();
+    const XmlElement preset = SelectedElement();
     if (preset.IsNull())
     {
         OperatorMessages::Current().Information("No element is selected.");
@@ -129,14 +195,26 @@ void TformPresets::buttonDeleteClick()
     if (!OperatorMessages::Current().Confirm("Are you sure you want to delete " + preset.Attribute("name") +
                                              " presets?"))
         return;
+    const int row = listBoxNames->currentRow();
     xml.Root().Remove(preset);
-    delete listBoxNames->takeItem(listBoxNames->currentRow());
+    elements.erase(elements.begin() + row);
+    delete listBoxNames->takeItem(row);
     editName->clear();
     changed = true;
+}
+
+void TformPresets::buttonCloseClick()
+{
+    accept();
 }
 
 void TformPresets::listBoxNamesClick()
 {
     if (const QListWidgetItem *item = listBoxNames->currentItem())
         editName->setText(item->text());
+}
+
+void TformPresets::listBoxNamesDblClick()
+{
+    buttonLoadClick();
 }

@@ -5,15 +5,19 @@
 #include <QDialog>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 // The preset dialog: stores, recalls and deletes named presets of one preset file under
-// "presets/", through a writer that fills a preset element from its owner's state and a reader
-// that applies one. Stand-in until the preset dialog's own work lands: it follows the dialog's
-// behaviour, and writes the file once when it closes, only after a change, in one atomic step.
+// "presets/" (root "presets", one element per preset with the attribute "name"), through its
+// owner's writer, which fills a preset element from the owner's state, and reader, which applies
+// one. The dialog knows nothing of a preset's content. The caller shows it modally and destroys
+// it; the file is written then, only when something changed, in one atomic step, and a file that
+// could not be read is kept aside rather than overwritten. Failures of the reader and the writer
+// reach the operator as warnings.
 class TformPresets : public QDialog
 {
     Q_OBJECT
@@ -28,7 +32,12 @@ public:
     void buttonSaveClick();
     void buttonLoadClick();
     void buttonDeleteClick();
+    void buttonCloseClick();
     void listBoxNamesClick();
+    void listBoxNamesDblClick();
+
+    // Where an unreadable preset file is kept when the dialog writes a new one.
+    static std::filesystem::path KeptAsidePath(const std::filesystem::path &fileName);
 
     QListWidget *listBoxNames;
     QLineEdit *editName;
@@ -38,12 +47,17 @@ public:
     QPushButton *buttonClose;
 
 private:
+    void FormDestroy();
+    // The element of the selected list item; a null element when none is selected.
     XmlElement SelectedElement() const;
-    void FillList();
+    void AddItem(const XmlElement &preset);
 
     std::filesystem::path fileName;
     XmlDocument xml;
     PresetCallback loadPreset;
     PresetCallback savePreset;
+    // The element of each list item, by row.
+    std::vector<XmlElement> elements;
     bool changed = false;
+    bool unreadable = false;
 };

@@ -1,6 +1,6 @@
 // Firmware transfer to the simulated unit in link mode 2, in virtual time.
 #include "devlink/UnitProtocol.h"
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>

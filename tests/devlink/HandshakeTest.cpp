@@ -1,6 +1,6 @@
 // Opening and identifying the unit, in virtual time against the simulated unit.
 #include "devlink/UnitProtocol.h"
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 
 #include <climits>
 #include <functional>

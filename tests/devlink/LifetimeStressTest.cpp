@@ -1,6 +1,6 @@
 // FreeInstance and GetInstance(true) racing other threads that fetch the link and use it. Run
 // under AddressSanitizer this catches a link freed while in use; the unit sees every write whole.
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 
 #include <atomic>
 #include <thread>

@@ -1,7 +1,7 @@
 // The simulated unit's side of a session: mode echo, status frames and their faults, stand-alone
 // modes, decoding of what it cannot take, the trace and the behaviour text.
 #include "devlink/UnitProtocol.h"
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 #include "tests/devlink/TraceLine.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // The wire format of every member, the send buffer and the Doppler rings, checked on the bytes
 // each operation hands to the driver and on what the simulated unit decodes from them.
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 
 #include <climits>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "tests/devlink/SimUnitFixture.h"
+#include "tests/support/SimUnitFixture.h"
 
 #include <chrono>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tests/devlink/RecordingPort.h"
+#include "tests/support/RecordingPort.h"
 
 std::vector<std::vector<unsigned char>> RecordingPort::Log::Writes()
 {

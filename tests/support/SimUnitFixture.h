@@ -3,7 +3,7 @@
 #include "devlink/SimulatedUnit.h"
 #include "devlink/USBConnection.h"
 #include "devlink/VirtualClock.h"
-#include "tests/devlink/RecordingPort.h"
+#include "tests/support/RecordingPort.h"
 
 #include <gtest/gtest.h>
 #include <memory>
