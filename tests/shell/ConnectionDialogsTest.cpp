@@ -1,0 +1,356 @@
+// The preset dialog, the stand-alone modes dialog without a connection, the about box, the
+// firmware dialog's own states and the firmware images the program carries.
+#include "devlink/USBConnection.h"
+#include "shell/FirmwareImages.h"
+#include "shell/MonitorThread.h"
+#include "shell/TformAbout.h"
+#include "shell/TformPresets.h"
+#include "shell/TformStandAloneModes.h"
+#include "shell/TformUpdateFirmware.h"
+#include "shell/XmlDocument.h"
+#include "tests/support/RecordingMessages.h"
+#include "tests/support/TempFolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace
+{
+
+using Kind = RecordingMessages::Kind;
+
+std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A preset dialog on a file of its own, with an owner whose state is one number.
+class Presets : public testing::Test
+{
+protected:
+    std::unique_ptr<TformPresets> Open()
+    {
+        return std::make_unique<TformPresets>(
+            nullptr, "Test Presets", file,
+            [this](XmlElement preset)
+            {
+                if (readerFails)
+                    throw std::runtime_error("unreadable preset");
+                loaded.push_back(preset.ReadInt("value"));
+            },
+            [this](XmlElement preset)
+            {
+                if (writerFails)
+                    throw std::runtime_error("no state");
+                preset.AddInt("value", state);
+            });
+    }
+
+    static void Select(TformPresets &dialog, int row)
+    {
+        dialog.listBoxNames->setCurrentRow(row);
+        dialog.listBoxNamesClick();
+    }
+
+    static std::vector<std::string> Names(const TformPresets &dialog)
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < dialog.listBoxNames->count(); ++row)
+            names.push_back(dialog.listBoxNames->item(row)->text().toStdString());
+        return names;
+    }
+
+    TempFolder folder;
+    std::filesystem::path file = folder / "presets/test.xml";
+    RecordingMessages messages;
+    int state = 7;
+    bool readerFails = false;
+    bool writerFails = false;
+    std::vector<int> loaded;
+};
+
+TEST_F(Presets, SavingANewPresetWritesItWhenTheDialogCloses)
+{
+    {
+        auto dialog = Open();
+        dialog->editName->setText("Warm");
+        dialog->buttonSaveClick();
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    XmlDocument saved;
+    ASSERT_TRUE(saved.LoadFile(file));
+    EXPECT_EQ(saved.ToText().find("<preset name=\"Warm\">") != std::string::npos, true);
+    EXPECT_EQ(saved.Root().Child("preset").ReadInt("value"), 7);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".$$$"));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(Presets, ANameInOtherCaseAsksToOverwriteAndKeepsTheAttributes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file)
+        << R"(<presets><preset name="Warm" id="4"><value>1</value><extra/></preset></presets>)";
+    for (const bool yes : {false, true})
+    {
+        messages.messages.clear();
+        messages.answers = {yes};
+        {
+            auto dialog = Open();
+            dialog->editName->setText("WARM");
+            dialog->buttonSaveClick();
+            EXPECT_EQ(Names(*dialog), std::vector<std::string>{"Warm"});
+        }
+        EXPECT_EQ(messages.Texts(Kind::Confirm),
+                  std::vector<std::string>{"Preset Warm already exists.\nDo you want to overwrite it?"});
+        XmlDocument saved;
+        ASSERT_TRUE(saved.LoadFile(file));
+        const XmlElement preset = saved.Root().Child("preset");
+        EXPECT_EQ(preset.ReadInt("value"), yes ? 7 : 1);
+        EXPECT_EQ(preset.Find("extra").IsNull(), yes);
+        EXPECT_EQ(preset.Attribute("id"), "4");
+        EXPECT_EQ(preset.Attribute("name"), "Warm");
+    }
+}
+
+TEST_F(Presets, DeletingTheLastPresetLeavesAnEmptyDocument)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"(<presets><preset name="Only"><value>3</value></preset></presets>)";
+    messages.answers = {true};
+    {
+        auto dialog = Open();
+        Select(*dialog, 0);
+        EXPECT_EQ(dialog->editName->text(), "Only");
+        dialog->buttonDeleteClick();
+        EXPECT_EQ(dialog->listBoxNames->count(), 0);
+        EXPECT_TRUE(dialog->editName->text().isEmpty());
+    }
+    EXPECT_EQ(messages.Texts(Kind::Confirm),
+              std::vector<std::string>{"Are you sure you want to delete Only presets?"});
+    XmlDocument saved;
+    ASSERT_TRUE(saved.LoadFile(file));
+    EXPECT_EQ(saved.Root().Name(), "presets");
+    EXPECT_EQ(saved.Root().ChildCount(), 0);
+}
+
+TEST_F(Presets, LoadAndDeleteNeedASelectionAndSaveAName)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file)
+        << R"(<presets><preset name="A"><value>1</value></preset><other name="B"><value>2</value></other>)"
+           R"(<preset><value>9</value></preset></presets>)";
+    {
+        auto dialog = Open();
+        // Every named child is listed, whatever its element name; a child without a name is not.
+        EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"A", "B"}));
+        dialog->buttonLoadClick();
+        dialog->buttonDeleteClick();
+        dialog->buttonSaveClick();
+        EXPECT_TRUE(loaded.empty());
+        Select(*dialog, 1);
+        dialog->listBoxNamesDblClick();
+        EXPECT_EQ(loaded, std::vector<int>{2});
+    }
+    EXPECT_EQ(messages.Texts(Kind::Information),
+              (std::vector<std::string>{"No element is selected.", "No element is selected.",
+                                        "Please give a name for preset to save."}));
+    // Nothing changed: the file is as it was.
+    EXPECT_NE(ReadFile(file).find("<preset><value>9</value></preset>"), std::string::npos);
+}
+
+TEST_F(Presets, AnUnreadableFileIsNeverEmptiedAndIsKeptAsideOnChange)
+{
+    std::filesystem::create_directories(file.parent_path());
+    const std::string damaged = "<presets><preset name=\"A\"><value>1</val";
+    std::ofstream(file) << damaged;
+    {
+        auto dialog = Open();
+        EXPECT_EQ(dialog->listBoxNames->count(), 0);
+    }
+    EXPECT_EQ(ReadFile(file), damaged);
+    EXPECT_TRUE(messages.messages.empty());
+
+    {
+        auto dialog = Open();
+        dialog->editName->setText("New");
+        dialog->buttonSaveClick();
+    }
+    EXPECT_EQ(ReadFile(file.string() + ".unreadable"), damaged);
+    EXPECT_EQ(messages.Texts(Kind::Warning),
+              std::vector<std::string>{"The preset file test.xml could not be read. It is kept as "
+                                       "test.xml.unreadable."});
+    XmlDocument saved;
+    ASSERT_TRUE(saved.LoadFile(file));
+    EXPECT_EQ(saved.Root().Child("preset").Attribute("name"), "New");
+}
+
+TEST_F(Presets, FailingReadersAndWritersBecomeWarnings)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"(<presets><preset name="A"><value>1</value></preset></presets>)";
+    const std::string before = ReadFile(file);
+    messages.answers = {true};
+    {
+        auto dialog = Open();
+        writerFails = true;
+        dialog->editName->setText("B");
+        dialog->buttonSaveClick(); // a new one: not added
+        dialog->editName->setText("a");
+        dialog->buttonSaveClick(); // an overwrite: the old content stays
+        EXPECT_EQ(Names(*dialog), std::vector<std::string>{"A"});
+        readerFails = true;
+        Select(*dialog, 0);
+        dialog->buttonLoadClick();
+    }
+    EXPECT_EQ(messages.Texts(Kind::Warning),
+              (std::vector<std::string>{"The preset could not be saved: no state",
+                                        "The preset could not be saved: no state",
+                                        "The preset could not be loaded: unreadable preset"}));
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST(StandAloneModes, StoreWithoutAConnectionSaysSo)
+{
+    RecordingMessages messages;
+    TformStandAloneModes dialog(nullptr);
+    MonitorThread *connection = nullptr;
+    dialog.connection = [&connection] { return connection; };
+    dialog.RefreshModeList();
+    // Never connected: the form's own items, Mode 1 chosen.
+    EXPECT_EQ(dialog.ItemText(0), "Mode 1");
+    EXPECT_EQ(dialog.ItemIndex(), 0);
+    dialog.Button2Click();
+    EXPECT_EQ(dialog.StatusText(), "Not Connected!");
+    EXPECT_FALSE(dialog.Working());
+
+    // A connection thread that is not connected: the list shows the empty modes, none chosen.
+    MonitorThread idle(true, false);
+    idle.modeStored[1] = true;
+    connection = &idle;
+    dialog.RefreshModeList();
+    EXPECT_EQ(dialog.ItemText(0), "Mode 1 (EMPTY)");
+    EXPECT_EQ(dialog.ItemText(1), "Mode 2");
+    EXPECT_EQ(dialog.ItemText(2), "Mode 3 (EMPTY)");
+    EXPECT_EQ(dialog.ItemIndex(), -1);
+    dialog.Button3Click();
+    EXPECT_EQ(dialog.StatusText(), "Please choose the mode.");
+    dialog.SetItemIndex(2);
+    dialog.Button3Click();
+    EXPECT_EQ(dialog.StatusText(), "Not Connected!");
+    EXPECT_FALSE(idle.paused);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(AboutBox, ShowsTheInstalledVersionAndTheUnit)
+{
+    TempFolder home;
+    setenv("VANTREL418_HOME", home.Path().c_str(), 1);
+    USBConnection::FreeInstance();
+    TformAbout about(nullptr);
+    const struct
+    {
+        const char *file; // nullptr: no version.ini
+        const char *shown;
+    } cases[] = {{nullptr, ""}, {"Version=1.2.3\n", "1.2.3"}, {"[General]\nOther=1\n", ""}};
+    for (const auto &c : cases)
+    {
+        std::filesystem::remove(home / "version.ini");
+        if (c.file != nullptr)
+            std::ofstream(home / "version.ini") << c.file;
+        about.FormShow();
+        EXPECT_EQ(about.lSecret1->text(), "Software version:");
+        EXPECT_EQ(about.lSecret2->text(), c.shown);
+        EXPECT_EQ(about.lSecret3->text(), "Serial number:");
+        EXPECT_EQ(about.lSN->text(), "not connected");
+    }
+    QTest::mouseDClick(about.lSecret1, Qt::LeftButton);
+    EXPECT_EQ(about.lSecret1->text(), "Accepted firmwares:");
+    EXPECT_EQ(about.lSecret2->text(), "1.1");
+    EXPECT_EQ(about.lSecret3->text(), "Current firmware:");
+    EXPECT_EQ(about.lSN->text(), QString::number(USBConnection::GetVersion(), 'f', 1));
+    unsetenv("VANTREL418_HOME");
+}
+
+TEST(FirmwareDialog, UpdateWithoutALinkFailsAndOffersReconnect)
+{
+    RecordingMessages messages;
+    USBConnection::FreeInstance();
+    TformUpdateFirmware dialog(nullptr);
+    dialog.OpenFromMenu();
+    EXPECT_TRUE(dialog.bConnect->isEnabled());
+    EXPECT_FALSE(dialog.bUpdate->isEnabled());
+    dialog.OpenForOffer();
+    EXPECT_FALSE(dialog.bConnect->isEnabled());
+    EXPECT_TRUE(dialog.bUpdate->isEnabled());
+    dialog.TransferFirmware();
+    EXPECT_EQ(dialog.StatusText(), "Error! Try reconnecting.");
+    EXPECT_TRUE(dialog.bConnect->isEnabled());
+    EXPECT_FALSE(dialog.bUpdate->isEnabled());
+    EXPECT_FALSE(dialog.Busy());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(FirmwareImages, ThreeWellFormedImagesOfTheExpectedLengths)
+{
+    const int lines[] = {26, 458, 62};
+    for (int k = 1; k <= FirmwareImages::Count; ++k)
+    {
+        SCOPED_TRACE(k);
+        const QByteArray image = FirmwareImages::Image(k);
+        EXPECT_EQ(FirmwareImages::LineCount(image), lines[k - 1]);
+        for (const QByteArray &line : image.split('\n'))
+        {
+            if (line.isEmpty())
+                continue;
+            ASSERT_TRUE(line.endsWith('\r'));
+            const QByteArray record = line.chopped(1);
+            ASSERT_TRUE(record.startsWith("S1"));
+            EXPECT_EQ(record.size(), 70);
+            const QByteArray bytes = QByteArray::fromHex(record.mid(2));
+            ASSERT_EQ(bytes.size() * 2, record.size() - 2);
+            EXPECT_EQ(static_cast<unsigned char>(bytes[0]), bytes.size() - 1);
+            unsigned sum = 0;
+            for (char byte : bytes)
+                sum += static_cast<unsigned char>(byte);
+            EXPECT_EQ(sum & 0xFF, 0xFFu); // the checksum completes the sum to 0xFF
+        }
+    }
+    EXPECT_TRUE(FirmwareImages::Image(4).isEmpty());
+}
+
+TEST(FirmwareImages, CopiesLiveInAPrivateFolderThatGoesWithThem)
+{
+    std::filesystem::path folder;
+    {
+        FirmwareImages images;
+        ASSERT_TRUE(images.WriteFiles());
+        ASSERT_EQ(images.Files().size(), 3u);
+        EXPECT_EQ(images.LineCounts(), (std::vector<int>{26, 458, 62}));
+        folder = std::filesystem::path(images.Files()[0]).parent_path();
+        struct stat info = {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        for (int k = 1; k <= 3; ++k)
+        {
+            const std::filesystem::path copy = images.Files()[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(copy.filename(), "f" + std::to_string(k) + ".$$$");
+            EXPECT_EQ(QByteArray::fromStdString(ReadFile(copy)), FirmwareImages::Image(k));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+} // namespace
