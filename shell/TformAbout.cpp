@@ -80,14 +80,18 @@ TformAbout::TformAbout(QWidget *owner)
     facts->addWidget(lSecret2, 0, 1);
     facts->addWidget(lSecret3, 1, 0);
     facts->addWidget(lSN, 1, 1);
-    facts->addItem(new QSpacerItem(0, 8), 2, 0);
-    facts->addWidget(Caption("Producer:", this), 3, 0);
-    facts->addWidget(new QLabel(MakerName, this), 3, 1);
-    facts->addWidget(Caption("e-mail:", this), 4, 0);
-    facts->addWidget(Label7, 4, 1);
-    facts->addWidget(Caption("www:", this), 5, 0);
-    facts->addWidget(Label6, 5, 1);
     facts->setColumnStretch(1, 1);
+    // The maker's block has columns of its own: the captions above change with a double click.
+    auto *maker = new QGridLayout();
+    maker->setHorizontalSpacing(10);
+    maker->setVerticalSpacing(3);
+    maker->addWidget(Caption("Producer:", this), 0, 0);
+    maker->addWidget(new QLabel(MakerName, this), 0, 1);
+    maker->addWidget(Caption("e-mail:", this), 1, 0);
+    maker->addWidget(Label7, 1, 1);
+    maker->addWidget(Caption("www:", this), 2, 0);
+    maker->addWidget(Label6, 2, 1);
+    maker->setColumnStretch(1, 1);
 
     auto *close = new QHBoxLayout();
     close->addStretch(1);
@@ -98,11 +102,13 @@ TformAbout::TformAbout(QWidget *owner)
     right->addWidget(subtitle);
     right->addSpacing(10);
     right->addLayout(facts);
+    right->addSpacing(8);
+    right->addLayout(maker);
     right->addStretch(1);
     right->addLayout(close);
 
     DialogPicture::LayOut(this, DialogPicture::Kind::About, right, nullptr);
-    setFixedSize(400, 220);
+    setFixedSize(420, 220);
 
     connect(Button1, &QPushButton::clicked, this, &TformAbout::Button1Click);
     FormShow();
