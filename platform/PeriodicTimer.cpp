@@ -1,0 +1,73 @@
+#include "platform/PeriodicTimer.h"
+
+#include <algorithm>
+#include <utility>
+
+PeriodicTimer::PeriodicTimer(SteadyClock::Duration period, Callback callback,
+                             std::shared_ptr<SteadyClock> clock)
+    : period(period), callback(std::move(callback)), clock(std::move(clock))
+{
+}
+
+PeriodicTimer::~PeriodicTimer()
+{
+    Stop();
+}
+
+void PeriodicTimer::Start()
+{
+    Join();
+    std::lock_guard guard(mutex);
+    if (running)
+        return;
+    stopRequested = false;
+    running = true;
+    thread = std::thread(&PeriodicTimer::Run, this, clock->Now() + period);
+}
+
+void PeriodicTimer::Stop()
+{
+    {
+        std::lock_guard guard(mutex);
+        stopRequested = true;
+        wake.notify_all();
+    }
+    Join();
+}
+
+void PeriodicTimer::Join()
+{
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        thread.join();
+}
+
+bool PeriodicTimer::IsRunning() const
+{
+    std::lock_guard guard(mutex);
+    return running && !stopRequested;
+}
+
+void PeriodicTimer::Run(SteadyClock::Duration next)
+{
+    std::unique_lock lock(mutex);
+    const auto stopped = [this] { return stopRequested; };
+    while (!stopRequested)
+    {
+        clock->WaitUntil(lock, wake, next, stopped);
+        if (stopRequested)
+            break;
+        lock.unlock();
+        try
+        {
+            if (callback)
+                callback();
+        }
+        catch (...)
+        {
+            // Nothing may end the timer thread; the callback reports its own failures.
+        }
+        lock.lock();
+        next = std::max(next + period, clock->Now());
+    }
+    running = false;
+}
