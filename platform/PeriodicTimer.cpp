@@ -1,7 +1,23 @@
 #include "platform/PeriodicTimer.h"
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <utility>
+
+namespace
+{
+
+// The lowest real-time priority when the system grants it (a privilege most desktops do not give
+// by default); otherwise the thread keeps the normal policy and the deadlines absorb the jitter.
+void RaisePriority()
+{
+    sched_param parameters{};
+    parameters.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
+
+} // namespace
 
 PeriodicTimer::PeriodicTimer(SteadyClock::Duration period, Callback callback,
                              std::shared_ptr<SteadyClock> clock)
@@ -49,6 +65,7 @@ bool PeriodicTimer::IsRunning() const
 
 void PeriodicTimer::Run(SteadyClock::Duration next)
 {
+    RaisePriority();
     std::unique_lock lock(mutex);
     const auto stopped = [this] { return stopRequested; };
     while (!stopRequested)

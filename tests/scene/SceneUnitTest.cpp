@@ -188,6 +188,36 @@ TEST_F(SceneUnitTest, FreeFieldWithEverythingMovingStreamsTheDirectPath)
     }
 }
 
+TEST_F(SceneUnitTest, PanningOnlyPansWithoutDelayOrAttenuation)
+{
+    SetModel(TVirtualRoom::PanningOnly);
+    SetSquareSpeakers();
+    room->StartScene();
+    EXPECT_EQ(Memory(770), 0);
+    EXPECT_EQ(Memory(776), 0);
+    EXPECT_EQ(TaskWord(), 0x100000u);
+    Tick();
+    room->SetReverbColour(1.0f); // both sources again: the ramps now start from the panned gains
+    unit->ClearMessages();
+    Tick();
+    for (int s = 1; s <= 2; ++s)
+    {
+        const auto blocks = Of(Kind::DopplerBlock, s);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(SignExtendWord(blocks[0].words[1]), 0); // the delay stays 0
+        // Source 1 stands at 3 pi / 4, source 2 at pi / 4: half way between two loudspeakers.
+        const int first = s == 1 ? 1 : 0;
+        const double word = std::trunc(8388608.0 * std::sqrt(0.5));
+        for (int o = 0; o < 6; ++o)
+        {
+            const bool lit = o == first || o == first + 1;
+            EXPECT_NEAR(SignExtendWord(blocks[0].words[static_cast<std::size_t>(2 + o)]), lit ? word : 0.0,
+                        4.0)
+                << "source " << s << " output " << o;
+        }
+    }
+}
+
 TEST_F(SceneUnitTest, MotionOptimizedSendsRegisterDelaysSlopesAndGainRows)
 {
     SetModel(TVirtualRoom::MotionOptimized, 8.0f, 6.0f, 3.0f, 0.8f);

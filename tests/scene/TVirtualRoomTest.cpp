@@ -109,6 +109,22 @@ TEST_F(TVirtualRoomTest, FieldModels)
     EXPECT_NEAR(room->GetReverbTime(), 0.0f, 10.0f);
 }
 
+TEST_F(TVirtualRoomTest, TheImpulseResponseHoldsTheImagesOfAFixedSourceAndListener)
+{
+    SetModel(TVirtualRoom::MotionOptimized, 8.0f, 6.0f, 3.0f, 0.9f);
+    std::vector<float> delays(30, -1.0f);
+    std::vector<float> gains(30, -1.0f);
+    room->GetImpulseResponse(delays, gains);
+    // Images 1 .. 24 in generator order; image 1 is the source mirrored in the wall y = 0.
+    EXPECT_EQ(delays[23] >= 0.0f, true);
+    EXPECT_EQ(delays[24], -1.0f);
+    const double dx = 8.0 / 3.14 - 8.0 / 1.3;
+    const double dy = -6.0 / 2.6 - 3.0;
+    const double d = std::hypot(dx, dy);
+    EXPECT_EQ(delays[0], std::trunc(d * 40000.0 / 335.0));
+    EXPECT_NEAR(gains[0], 0.9 / d, 1e-6);
+}
+
 TEST_F(TVirtualRoomTest, PictureScaleKeepsTheRoomsProportions)
 {
     SetModel(TVirtualRoom::PanningOnly);
