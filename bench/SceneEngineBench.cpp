@@ -184,7 +184,9 @@ void TimerLateness(benchmark::State &state)
         std::vector<double> late;
         late.reserve(kTicks);
         const auto period = std::chrono::milliseconds(25);
-        std::chrono::steady_clock::time_point first;
+        // The due time of each call by the timer's own rule: one period after the previous due
+        // time, or at once when the previous call ended later than that.
+        std::chrono::steady_clock::time_point due;
         PeriodicTimer timer(period,
                             [&]
                             {
@@ -192,12 +194,15 @@ void TimerLateness(benchmark::State &state)
                                 std::lock_guard guard(lock);
                                 if (late.size() >= kTicks)
                                     return;
-                                const auto due = first + period * static_cast<int>(late.size() + 1);
                                 late.push_back(std::chrono::duration<double, std::micro>(now - due).count());
+                                due = std::max(due + period, std::chrono::steady_clock::now());
                                 if (late.size() == kTicks)
                                     done.notify_all();
                             });
-        first = std::chrono::steady_clock::now();
+        {
+            std::lock_guard guard(lock);
+            due = std::chrono::steady_clock::now() + period;
+        }
         timer.Start();
         {
             std::unique_lock guard(lock);
