@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
-// What a name table of unit addresses can say about a register write: the register's name and
-// the value the word stands for (a gain, a delay, a coefficient).
+// What the unit address map says about a decoded write: the register's name, the value the word
+// stands for (a gain, a delay, a coefficient), the formatted line, and what is wrong with the
+// write, if anything (an address outside the mode's map, a word out of range, a bad filter block).
 struct SimAnnotation
 {
     std::string name;
     bool hasValue = false;
     double value = 0.0;
+    std::string text;
+    std::string problem;
 };
 
 // One host write as the simulated unit decoded it. Fields that a kind does not use stay empty.
@@ -43,7 +46,7 @@ struct SimMessage
     int ring = 0;               // DopplerBlock: 1 = 0x5700, 2 = 0x5800, 3 = 0x5C00, 4 = 0x5E00
     std::vector<std::uint32_t> words;
     std::vector<unsigned char> bytes;
-    SimAnnotation annotation; // RegisterWrite, when an annotator is installed
+    SimAnnotation annotation; // register, task and control writes, DMA and Doppler blocks
 };
 
 // One driver transfer, as the trace shows it.

@@ -1,6 +1,7 @@
 #include "devlink/SimulatedUnit.h"
 
 #include "devlink/DriverPort.h"
+#include "devlink/SimAnnotation.h"
 #include "devlink/SimDecoder.h"
 #include "devlink/SimPort.h"
 #include "devlink/UnitProtocol.h"
@@ -29,7 +30,8 @@ constexpr std::size_t LogLimitBytes = 32 * 1024 * 1024;
 std::size_t SizeOf(const SimMessage &message)
 {
     return sizeof(SimMessage) + message.words.size() * sizeof(std::uint32_t) + message.bytes.size() +
-           message.annotation.name.size();
+           message.annotation.name.size() + message.annotation.text.size() +
+           message.annotation.problem.size();
 }
 
 std::size_t SizeOf(const SimTransfer &transfer)
@@ -44,18 +46,6 @@ constexpr int StandAloneSlotAddress = 0x3F;
 constexpr std::uint32_t StandAloneTask = 0x20000;
 constexpr std::uint32_t StandAloneClear = 0x40;
 constexpr int StandAloneBits = 0x0E;
-
-struct AnnotatorSlot
-{
-    std::mutex lock;
-    SimulatedUnit::Annotator annotator;
-};
-
-AnnotatorSlot &Annotation()
-{
-    static AnnotatorSlot slot;
-    return slot;
-}
 
 // A triangle from 0 up to 100 and back over period milliseconds.
 int Triangle(long long t, long long period)
@@ -125,13 +115,6 @@ std::shared_ptr<SimulatedUnit> SimulatedUnit::FromEnvironment()
             std::fprintf(stderr, "VANTREL418_SIM_TRACE: cannot append to %s\n", path);
     }
     return unit;
-}
-
-void SimulatedUnit::SetAnnotator(Annotator annotator)
-{
-    auto &slot = Annotation();
-    std::lock_guard guard(slot.lock);
-    slot.annotator = std::move(annotator);
 }
 
 SimBehaviour SimulatedUnit::Behaviour() const
@@ -216,6 +199,12 @@ std::map<std::uint32_t, std::uint32_t> SimulatedUnit::Memory() const
 {
     std::lock_guard guard(lock);
     return memory;
+}
+
+std::string SimulatedUnit::DescribeMemory() const
+{
+    std::lock_guard guard(lock);
+    return ::DescribeMemory(memory, linkMode);
 }
 
 std::optional<std::uint32_t> SimulatedUnit::Word(std::uint32_t address) const
@@ -602,20 +591,10 @@ void SimulatedUnit::HandleWrite(const unsigned char *bytes, std::size_t n, Durat
             Log(std::move(message));
             return;
         }
-        Annotator annotator;
-        {
-            auto &slot = Annotation();
-            std::lock_guard guard(slot.lock);
-            annotator = slot.annotator;
-        }
         for (auto &m : decoded)
         {
             ApplyMessage(m);
-            if (annotator && m.kind == SimMessage::Kind::RegisterWrite)
-            {
-                if (auto annotation = annotator(m.address, m.value, linkMode))
-                    m.annotation = std::move(*annotation);
-            }
+            AnnotateMessage(m, linkMode);
             Log(std::move(m));
         }
         return;

@@ -44,11 +44,6 @@ public:
         WritingMemory,     // after the third image; then identification starts again
     };
 
-    // Names a register write from the unit address map of the given link mode; empty for an
-    // address it does not know.
-    using Annotator =
-        std::function<std::optional<SimAnnotation>(std::uint32_t address, std::uint32_t value, int linkMode)>;
-
     // The offered identification character or version byte is repeated this often until answered.
     static constexpr int OfferRepeatMs = 10;
 
@@ -65,8 +60,6 @@ public:
     // The process's unit when VANTREL418_UNIT=simulated: made once, from VANTREL418_SIM, writing
     // the trace named by VANTREL418_SIM_TRACE.
     static std::shared_ptr<SimulatedUnit> FromEnvironment();
-    // Installs the annotator every unit applies to the register writes it decodes from now on.
-    static void SetAnnotator(Annotator annotator);
 
     SimBehaviour Behaviour() const;
     // Switches faults on or off while the unit runs.
@@ -91,6 +84,8 @@ public:
 
     // The memory image: every word the host has written, by address.
     std::map<std::uint32_t, std::uint32_t> Memory() const;
+    // The memory image as names and real values, one line per word ("0x805 mixGainA Q21 = 0.5").
+    std::string DescribeMemory() const;
     std::optional<std::uint32_t> Word(std::uint32_t address) const;
     // What the control messages set: the mute masks and each output's volume level (-1 until set).
     int InputMuteMask() const;

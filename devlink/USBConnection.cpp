@@ -4,6 +4,7 @@
 #include "devlink/FirmwareFile.h"
 #include "devlink/UnitProtocol.h"
 #include "devlink/WireFormat.h"
+#include "processing/UnitWords.h"
 
 #include <cmath>
 #include <cstring>
@@ -104,18 +105,6 @@ template <typename Operation> void Guard(Operation &&operation) noexcept
     catch (...)
     {
     }
-}
-
-// Truncation toward zero into the range of a 24-bit word; NaN gives 0.
-int TruncateToWord(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 8388607.0f)
-        return 0x7FFFFF;
-    if (value <= -8388608.0f)
-        return -0x800000;
-    return static_cast<int>(value);
 }
 
 // Advances a ring pointer: returns p and stores b + ((p + words - b) mod length).
@@ -691,9 +680,9 @@ void USBConnection::AddDopplerDataToSendBufferDMA(int a, int b, int which, const
             values.push_back(static_cast<int>(static_cast<unsigned>(a) + Doppler));
             values.push_back(b);
             for (int i = 0; i < n; ++i)
-                values.push_back(TruncateToWord(first[i]));
+                values.push_back(ToWord24(first[i]));
             for (int i = 0; i < n; ++i)
-                values.push_back(TruncateToWord(second[i]));
+                values.push_back(ToWord24(second[i]));
             const int count = static_cast<int>(values.size());
             Bytes bytes;
             WireFormat::PutDmaBlock(bytes, GetStackAddress(which, count), values.data(), count);

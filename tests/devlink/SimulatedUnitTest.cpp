@@ -225,25 +225,28 @@ TEST_F(SimulatedUnitSession, WritesThatDoNotDecodeAreFramingErrors)
     EXPECT_FALSE(unit->Word(0x123).has_value());
 }
 
-TEST_F(SimulatedUnitSession, AnnotatorNamesRegisterWrites)
+TEST_F(SimulatedUnitSession, DecodedWritesAreNamedAndCheckedAgainstTheAddressMap)
 {
-    SimulatedUnit::SetAnnotator(
-        [](std::uint32_t address, std::uint32_t value, int mode) -> std::optional<SimAnnotation>
-        {
-            if (address != 0x801 || mode != 1)
-                return std::nullopt;
-            return SimAnnotation{"input 1 gain", true, static_cast<double>(value) / 2097152.0};
-        });
     auto link = ConnectInMode(1);
     ASSERT_NE(link, nullptr);
-    link->SendCommand(0x801, 0x200000, false);
-    link->SendCommand(0x802, 1, true);
-    SimulatedUnit::SetAnnotator({});
+    link->SendCommand(0x805, 0x100000, false); // mixGainA = 0.5 in Q21
+    link->SendCommand(0x821, 7680, false);     // output 1 delay one sample beyond the line
+    link->SendCommand(0x7000, 1, true);        // no register of the stereo map
+    link->SetOutputVolume(2, 1024);            // volume level beyond 1023
     const auto writes = MessagesOf(Kind::RegisterWrite);
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].annotation.name, "input 1 gain");
-    EXPECT_DOUBLE_EQ(writes[0].annotation.value, 1.0);
-    EXPECT_TRUE(writes[1].annotation.name.empty());
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].annotation.name, "mixGainA");
+    EXPECT_DOUBLE_EQ(writes[0].annotation.value, 0.5);
+    EXPECT_EQ(writes[0].annotation.text, "0x805 mixGainA Q21 = 0.5");
+    EXPECT_TRUE(writes[0].annotation.problem.empty());
+    EXPECT_EQ(writes[1].annotation.name, "output1.delay");
+    EXPECT_FALSE(writes[1].annotation.problem.empty());
+    EXPECT_TRUE(writes[2].annotation.name.empty());
+    EXPECT_FALSE(writes[2].annotation.problem.empty());
+    const auto controls = MessagesOf(Kind::ControlMessage);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_FALSE(controls[0].annotation.problem.empty());
+    EXPECT_NE(unit->DescribeMemory().find("0x805 mixGainA Q21 = 0.5\n"), std::string::npos);
 }
 
 TEST_F(SimulatedUnitSession, TraceHasOneLinePerTransfer)
