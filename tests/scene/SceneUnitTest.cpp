@@ -49,10 +49,25 @@ protected:
     {
         EXPECT_TRUE(Of(Kind::FramingError).empty());
         EXPECT_TRUE(Of(Kind::Unexpected).empty());
+        CheckWrites();
         link.reset();
         USBConnection::FreeInstance();
         SimulatedUnit::Install(nullptr);
         DeviceClock::Install(nullptr);
+    }
+
+    // Every write the scene made is in the spatial map and in its range.
+    void CheckWrites() const
+    {
+        for (const SimMessage &message : unit->Messages())
+            EXPECT_TRUE(message.annotation.problem.empty())
+                << message.annotation.text << ": " << message.annotation.problem;
+    }
+
+    void ClearMessages()
+    {
+        CheckWrites();
+        unit->ClearMessages();
     }
 
     // Opens the unit in spatial mode; the unit's logs start empty.
@@ -123,7 +138,7 @@ TEST_F(SceneUnitTest, FreeFieldWithEverythingMovingStreamsTheDirectPath)
         state[s].delay = state[s].target = Memory(s == 0 ? 770 : 776);
         ExpectWhole(state[s].delay, image.samples, "start delay");
     }
-    unit->ClearMessages();
+    ClearMessages();
     unit->ClearTransfers();
 
     SceneOracle::Timing timing;
@@ -183,7 +198,7 @@ TEST_F(SceneUnitTest, FreeFieldWithEverythingMovingStreamsTheDirectPath)
                 d.gains[static_cast<std::size_t>(o)] = gain;
             }
         }
-        unit->ClearMessages();
+        ClearMessages();
         unit->ClearTransfers();
     }
 }
@@ -198,7 +213,7 @@ TEST_F(SceneUnitTest, PanningOnlyPansWithoutDelayOrAttenuation)
     EXPECT_EQ(TaskWord(), 0x100000u);
     Tick();
     room->SetReverbColour(1.0f); // both sources again: the ramps now start from the panned gains
-    unit->ClearMessages();
+    ClearMessages();
     Tick();
     for (int s = 1; s <= 2; ++s)
     {
@@ -239,7 +254,7 @@ TEST_F(SceneUnitTest, MotionOptimizedSendsRegisterDelaysSlopesAndGainRows)
                     SceneOracle::RingImage(oracleRoom, Source(2).x, Source(2).y, listener, p).samples,
                     "source 2 register");
     }
-    unit->ClearMessages();
+    ClearMessages();
 
     Source(1).SetPosition(4.87f, 4.13f);
     Tick();
@@ -342,7 +357,7 @@ TEST_F(SceneUnitTest, TaskBitsRingsAndTheCrossoverFollowStartAndStop)
         Source(1).MoveBy(0.05f, 0.0f);
         Tick();
     }
-    unit->ClearMessages();
+    ClearMessages();
     room->StopScene();
     const auto tasks = Of(Kind::TaskWrite);
     ASSERT_EQ(tasks.size(), 2u);
@@ -354,7 +369,7 @@ TEST_F(SceneUnitTest, TaskBitsRingsAndTheCrossoverFollowStartAndStop)
     // After a restart the rings begin at their bases again.
     SetModel(TVirtualRoom::SpaceOptimized);
     room->StartScene();
-    unit->ClearMessages();
+    ClearMessages();
     Tick();
     ASSERT_EQ(Of(Kind::DopplerBlock, 1).size(), 1u);
     EXPECT_EQ(Of(Kind::DopplerBlock, 1)[0].address, 0x5700u);
@@ -374,7 +389,7 @@ TEST_F(SceneUnitTest, TheSlopeExampleOnTheWire)
     room->StartScene();
     EXPECT_EQ(Memory(770), 0);
     Tick(25.6);
-    unit->ClearMessages();
+    ClearMessages();
     Source(1).SetPosition(lx, ly + 8.375f);
     Tick(25.6);
     const auto blocks = Of(Kind::DopplerBlock, 1);
@@ -403,7 +418,7 @@ TEST_F(SceneUnitTest, APauseDoesNotBecomeOneLongBlock)
             Source(2).MoveBy(1.0f, 0.0f);
         }
     }
-    unit->ClearMessages();
+    ClearMessages();
     room->SetPaused(false);
     clock->AdvanceMs(25.0);
     timer.SceneTimerTick();
@@ -418,7 +433,7 @@ TEST_F(SceneUnitTest, WithoutALinkNothingIsSentAndTheSceneStartsAfterAConnect)
     SetSquareSpeakers();
     link.reset();
     USBConnection::FreeInstance();
-    unit->ClearMessages();
+    ClearMessages();
     room->StartScene();
     EXPECT_FALSE(room->IsStarted());
     Source(1).MoveBy(0.5f, 0.0f);
