@@ -54,3 +54,9 @@ void point2D::UpdateCartesian()
     x = std::cos(angle) * distance;
     y = std::sin(angle) * distance;
 }
+
+void point2D::Rotate(float offset)
+{
+    angle = WrapAngle(angle + offset);
+    UpdateCartesian();
+}

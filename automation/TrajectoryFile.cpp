@@ -1,0 +1,305 @@
+#include "automation/TrajectoryFile.h"
+
+#include "automation/RecordedSequence.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace
+{
+
+constexpr std::uint32_t FormatBodySize = 90;
+constexpr std::uint32_t FormatVersion = 3;
+constexpr std::uint32_t MillisecondsPerTick = 25;
+constexpr std::uint64_t PointSize = 32;
+constexpr std::uint64_t EventHeadSize = 12;
+constexpr std::uint64_t PointsAt = 114;
+constexpr std::uint64_t EvenHeadSize = 8;
+constexpr std::uint64_t FileHeadSize = PointsAt + EvenHeadSize;
+
+// The rejection of a file that is not a trajectory file carries no text.
+[[noreturn]] void Reject()
+{
+    throw std::exception();
+}
+
+class Writer
+{
+public:
+    explicit Writer(std::vector<std::uint8_t> &bytes) : bytes(bytes) {}
+
+    void Tag(std::size_t at, std::string_view tag) { std::memcpy(&bytes[at], tag.data(), 4); }
+    void U8(std::size_t at, std::uint8_t value) { bytes[at] = value; }
+    void U32(std::size_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    void I32(std::size_t at, std::int32_t value) { U32(at, static_cast<std::uint32_t>(value)); }
+    void F32(std::size_t at, float value) { U32(at, std::bit_cast<std::uint32_t>(value)); }
+
+private:
+    std::vector<std::uint8_t> &bytes;
+};
+
+// Reads little-endian fields at given offsets; any field that would reach past the end rejects
+// the file.
+class Reader
+{
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+
+    std::uint64_t Size() const { return bytes.size(); }
+    void Need(std::uint64_t at, std::uint64_t size) const
+    {
+        if (at > bytes.size() || size > bytes.size() - at)
+            Reject();
+    }
+    void ExpectTag(std::uint64_t at, std::string_view tag) const
+    {
+        Need(at, 4);
+        if (std::memcmp(&bytes[at], tag.data(), 4) != 0)
+            Reject();
+    }
+    std::uint8_t U8(std::uint64_t at) const
+    {
+        Need(at, 1);
+        return bytes[at];
+    }
+    std::uint32_t U32(std::uint64_t at) const
+    {
+        Need(at, 4);
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::uint64_t>(i)]) << (8 * i);
+        return value;
+    }
+    std::int32_t I32(std::uint64_t at) const { return static_cast<std::int32_t>(U32(at)); }
+    float F32(std::uint64_t at) const { return std::bit_cast<float>(U32(at)); }
+    // A float of the room or of a point: only finite numbers describe one.
+    float FiniteF32(std::uint64_t at) const
+    {
+        const float value = F32(at);
+        if (!std::isfinite(value))
+            Reject();
+        return value;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes;
+};
+
+// The checks the head of every trajectory file passes, both when it is loaded and when it is
+// probed: the enclosing chunk's size against the file's, the format chunk's fixed fields.
+void CheckHead(const Reader &in, std::uint64_t fileSize)
+{
+    if (fileSize > TrajectoryFile::MaxFileSize)
+        Reject();
+    in.ExpectTag(0, "VTF ");
+    if (std::uint64_t{in.U32(4)} + 8 != fileSize)
+        Reject();
+    in.ExpectTag(8, "FMT ");
+    if (in.U32(12) != FormatBodySize || in.U32(16) != FormatVersion || in.U32(20) != MillisecondsPerTick)
+        Reject();
+}
+
+// The point count of the "DISP" chunk, once its points and the "EVEN" head are known to fit.
+std::uint64_t PointCountOf(const Reader &in, std::uint64_t fileSize)
+{
+    in.ExpectTag(106, "DISP");
+    const std::uint64_t count = in.U32(110) / PointSize;
+    if (PointsAt + PointSize * count + EvenHeadSize > fileSize)
+        Reject();
+    return count;
+}
+
+point2D PointOf(const Reader &in, std::uint64_t at)
+{
+    const float x = in.FiniteF32(at);
+    return point2D(x, in.FiniteF32(at + 4));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> TrajectoryFile::Encode(const RecordedSequence &sequence)
+{
+    const std::uint64_t pointCount = static_cast<std::uint64_t>(sequence.PointCount());
+    const std::uint64_t eventCount = sequence.EventCount();
+    std::uint64_t valueCount = 0;
+    for (const auto &[tick, event] : sequence.Events())
+        valueCount += static_cast<std::uint64_t>(event.ValueCount());
+    const std::uint64_t size =
+        FileHeadSize + PointSize * pointCount + EventHeadSize * eventCount + 4 * valueCount;
+    if (size > MaxFileSize)
+        throw std::length_error("trajectory too long for its file");
+
+    std::vector<std::uint8_t> bytes(size, 0);
+    Writer out(bytes);
+    out.Tag(0, "VTF ");
+    out.U32(4, static_cast<std::uint32_t>(size - 8));
+    out.Tag(8, "FMT ");
+    out.U32(12, FormatBodySize);
+    out.U32(16, FormatVersion);
+    out.U32(20, MillisecondsPerTick);
+
+    std::uint8_t fieldModel = 0;
+    float room[7] = {};
+    bool autoset = false, modulation = false, boom = false;
+    float predelay = 0, colour = 0, volume = 0;
+    sequence.GetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6], autoset,
+                       modulation, boom, predelay, colour, volume);
+    out.U8(24, fieldModel);
+    for (std::size_t i = 0; i < 7; ++i)
+        out.F32(28 + 4 * i, room[i]);
+    out.U8(64, 1);
+    out.U8(65, static_cast<std::uint8_t>((autoset ? 1 : 0) | (modulation ? 2 : 0) | (boom ? 4 : 0)));
+    out.F32(66, predelay);
+    out.F32(70, colour);
+    out.F32(74, volume);
+
+    out.Tag(106, "DISP");
+    out.U32(110, static_cast<std::uint32_t>(PointSize * pointCount));
+    std::size_t at = PointsAt;
+    for (int i = 0; i < sequence.PointCount(); ++i, at += PointSize)
+    {
+        const RecordedPoint p = sequence.PointAt(i);
+        const float fields[8] = {p.source1.x,  p.source1.y,  p.source2.x,       p.source2.y,
+                                 p.listener.x, p.listener.y, p.listenerAzimuth, p.listenerReference};
+        for (std::size_t f = 0; f < 8; ++f)
+            out.F32(at + 4 * f, fields[f]);
+    }
+
+    out.Tag(at, "EVEN");
+    out.U32(at + 4, static_cast<std::uint32_t>(16 * eventCount));
+    at += EvenHeadSize;
+    for (const auto &[tick, event] : sequence.Events())
+    {
+        out.I32(at, tick);
+        out.I32(at + 4, event.GetId());
+        out.I32(at + 8, event.ValueCount());
+        at += EventHeadSize;
+        for (const float value : event.Values())
+        {
+            out.F32(at, value);
+            at += 4;
+        }
+    }
+    return bytes;
+}
+
+void TrajectoryFile::Decode(std::span<const std::uint8_t> file, RecordedSequence &sequence)
+{
+    sequence.Clear();
+    const Reader in(file);
+    const std::uint64_t fileSize = in.Size();
+    CheckHead(in, fileSize);
+
+    const std::uint8_t fieldModel = in.U8(24);
+    if (fieldModel > 3)
+        Reject();
+    float room[7];
+    for (std::size_t i = 0; i < 7; ++i)
+        room[i] = in.FiniteF32(28 + 4 * i);
+    if (in.U8(64) != 1)
+        Reject();
+    const std::uint8_t flags = in.U8(65);
+    const float predelay = in.FiniteF32(66);
+    const float colour = in.FiniteF32(70);
+    const float volume = in.FiniteF32(74);
+    sequence.SetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6],
+                       (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, predelay, colour, volume);
+
+    const std::uint64_t pointCount = PointCountOf(in, fileSize);
+    std::uint64_t at = PointsAt;
+    for (std::uint64_t i = 0; i < pointCount; ++i, at += PointSize)
+    {
+        RecordedPoint point;
+        point.source1 = PointOf(in, at);
+        point.source2 = PointOf(in, at + 8);
+        point.listener = PointOf(in, at + 16);
+        point.listenerAzimuth = in.FiniteF32(at + 24);
+        point.listenerReference = in.FiniteF32(at + 28);
+        sequence.AddPoint(point);
+    }
+
+    in.ExpectTag(at, "EVEN");
+    const std::uint64_t eventCount = in.U32(at + 4) / 16;
+    at += EvenHeadSize;
+    // Each event is checked against the file's end before it is read, so a count that the file
+    // cannot hold ends at the first missing event; nothing is reserved from it.
+    for (std::uint64_t e = 0; e < eventCount; ++e)
+    {
+        in.Need(at, EventHeadSize);
+        const std::int32_t tick = in.I32(at);
+        const std::int32_t id = in.I32(at + 4);
+        const std::int32_t n = in.I32(at + 8);
+        at += EventHeadSize;
+        if (n < 0)
+            Reject();
+        const std::uint64_t valueBytes = 4 * static_cast<std::uint64_t>(n);
+        in.Need(at, valueBytes);
+        std::vector<float> values(static_cast<std::size_t>(n));
+        for (auto &value : values)
+        {
+            value = in.F32(at);
+            at += 4;
+        }
+        sequence.AddEvent(tick, id, std::move(values));
+    }
+}
+
+int TrajectoryFile::ProbeLength(std::span<const std::uint8_t> head, std::uint64_t fileSize)
+{
+    const Reader in(head);
+    if (head.size() < HeadSize)
+        Reject();
+    CheckHead(in, fileSize);
+    return static_cast<int>(PointCountOf(in, fileSize));
+}
+
+namespace
+{
+
+// Reads at most limit bytes from the start of a file and tells the file's size. False when the
+// file cannot be opened or read; a file above the size limit is rejected before anything is read.
+bool ReadStart(const std::filesystem::path &path, std::uint64_t limit, std::vector<std::uint8_t> &bytes,
+               std::uint64_t &fileSize)
+{
+    std::error_code error;
+    fileSize = std::filesystem::file_size(path, error);
+    if (error)
+        return false;
+    if (fileSize > TrajectoryFile::MaxFileSize)
+        Reject();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.resize(static_cast<std::size_t>(std::min(limit, fileSize)));
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad())
+        return false;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+} // namespace
+
+bool TrajectoryFile::ReadFile(const std::filesystem::path &path, std::vector<std::uint8_t> &bytes)
+{
+    std::uint64_t fileSize = 0;
+    return ReadStart(path, MaxFileSize, bytes, fileSize);
+}
+
+bool TrajectoryFile::ReadHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head,
+                              std::uint64_t &fileSize)
+{
+    return ReadStart(path, HeadSize, head, fileSize);
+}

@@ -1,0 +1,119 @@
+#include "update/UpdaterSettings.h"
+
+#include "tests/support/TempFolder.h"
+#include "update/VersionIni.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString WriteFile(const TempFolder &folder, const char *name, const QByteArray &text)
+{
+    const QString path = QString::fromStdString((folder / name).string());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    return path;
+}
+
+const QByteArray KeyA = QByteArray(64, 'a');
+const QByteArray KeyB = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
+
+TEST(UpdaterSettings, ServerAndKeysAreReadAndChecked)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char *title;
+        QByteArray ini;
+        const char *baseURL; // nullptr: refused
+        qsizetype keys;
+    };
+    const Case cases[] = {
+        {"http host", "Server=http://updates.example.com\nSignerKeys=" + KeyA + "\n",
+         "http://updates.example.com/update/Vantrel418/", 1},
+        {"https host, port, slash", "Server=https://127.0.0.1:8443/\n",
+         "https://127.0.0.1:8443/update/Vantrel418/", 0},
+        {"keys by comma and blank", "Server=http://h\nSignerKeys=" + KeyA + ", " + KeyB + "\n",
+         "http://h/update/Vantrel418/", 2},
+        {"keys by blank only", "Server=http://h\nSignerKeys=" + KeyA + " " + KeyB + "\n",
+         "http://h/update/Vantrel418/", 2},
+        {"section header", "[General]\nServer=http://h\n", "http://h/update/Vantrel418/", 0},
+        {"no server", "SignerKeys=\n", nullptr, 0},
+        {"ftp", "Server=ftp://h\n", nullptr, 0},
+        {"file", "Server=file:///etc\n", nullptr, 0},
+        {"path given", "Server=http://h/update/Vantrel418/\n", nullptr, 0},
+        {"query", "Server=http://h/?x=1\n", nullptr, 0},
+        {"credentials", "Server=http://user:pw@h\n", nullptr, 0},
+        {"key too short", "Server=http://h\nSignerKeys=" + KeyA.left(62) + "\n", nullptr, 0},
+        {"key not hex", "Server=http://h\nSignerKeys=" + KeyA.left(63) + "g\n", nullptr, 0},
+    };
+    for (const auto &c : cases)
+    {
+        QString error;
+        const auto settings = UpdaterSettings::Load(WriteFile(folder, "update.ini", c.ini), error);
+        if (c.baseURL == nullptr)
+        {
+            EXPECT_FALSE(settings.has_value()) << c.title;
+            EXPECT_FALSE(error.isEmpty()) << c.title;
+            continue;
+        }
+        ASSERT_TRUE(settings.has_value()) << c.title << ": " << error.toStdString();
+        EXPECT_EQ(settings->baseURL, QString::fromLatin1(c.baseURL)) << c.title;
+        EXPECT_EQ(settings->signerKeys.size(), c.keys) << c.title;
+        EXPECT_EQ(settings->closeWaitLimitMs, 60000);
+    }
+
+    QString error;
+    EXPECT_FALSE(UpdaterSettings::Load(QString::fromStdString((folder / "missing.ini").string()), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing.ini")));
+    const auto two = UpdaterSettings::Load(
+        WriteFile(folder, "update.ini", "Server=http://h\nSignerKeys=" + KeyA + "," + KeyB + "\n"), error);
+    ASSERT_TRUE(two.has_value());
+    EXPECT_EQ(two->signerKeys.at(1), QByteArray::fromHex(KeyB));
+}
+
+TEST(UpdaterSettings, ShippedSettingsFileIsValidAndTrustsNoKey)
+{
+    QString error;
+    const auto settings =
+        UpdaterSettings::Load(QStringLiteral(VANTREL_SOURCE_DIR "/update/update.ini"), error);
+    ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_TRUE(settings->signerKeys.isEmpty());
+}
+
+TEST(VersionIni, MissingReadsEmptyAndUnreadableReadsUnknown)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char *title;
+        QByteArray text;
+        const char *version;
+    };
+    const Case cases[] = {
+        {"plain", "Version=1.1\n", "1.1"},
+        {"section", "[General]\nVersion=2.05\n", "2.05"},
+        {"blanks and CR LF", "Version = 1.3 \r\n", "1.3"},
+        {"other keys only", "Build=7\n", ""},
+        {"empty file", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VersionIni::Read(WriteFile(folder, "version.ini", c.text)), QString::fromLatin1(c.version))
+            << c.title;
+
+    EXPECT_EQ(VersionIni::Read(QString::fromStdString((folder / "none.ini").string())), QString());
+    EXPECT_EQ(VersionIni::Read(QString::fromStdString(folder.Path().string())), QStringLiteral("unknown"))
+        << "a folder in its place";
+    if (geteuid() != 0)
+    {
+        const QString locked = WriteFile(folder, "locked.ini", "Version=1.1\n");
+        QFile::setPermissions(locked, QFileDevice::Permissions());
+        EXPECT_EQ(VersionIni::Read(locked), QStringLiteral("unknown"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "update/InstallerSignature.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <sodium.h>
+#include <vector>
+
+namespace
+{
+
+constexpr char Magic[] = "VTRLSIG1";
+constexpr int MagicSize = 8;
+constexpr qint64 ChunkSize = 1 << 16;
+
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QByteArray LittleEndian16(quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 2);
+}
+
+QByteArray LittleEndian64(quint64 value)
+{
+    char bytes[8];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 8);
+}
+
+// What the signature covers: the magic, the name with its length, the payload length, then the
+// payload itself (fed in pieces by the caller). The lengths keep name and payload apart.
+QByteArray SignedHeader(const QByteArray &name, quint64 payloadSize)
+{
+    return QByteArray(Magic, MagicSize) + LittleEndian16(static_cast<quint16>(name.size())) + name +
+           LittleEndian64(payloadSize);
+}
+
+// Feeds the first size bytes of file to every state.
+bool FeedPayload(QFile &file, quint64 size, std::vector<crypto_sign_state> &states)
+{
+    if (!file.seek(0))
+        return false;
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    quint64 left = size;
+    while (left > 0)
+    {
+        const qint64 want = static_cast<qint64>(std::min<quint64>(left, ChunkSize));
+        const qint64 got = file.read(buffer.data(), want);
+        if (got != want)
+            return false;
+        for (auto &state : states)
+            crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()),
+                               static_cast<unsigned long long>(got));
+        left -= static_cast<quint64>(got);
+    }
+    return true;
+}
+
+QByteArray ReadTail(QFile &file)
+{
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min(size, InstallerSignature::MaxTrailerSize);
+    if (!file.seek(size - tailSize))
+        return QByteArray();
+    return file.read(tailSize);
+}
+
+} // namespace
+
+std::optional<InstallerSignature::Trailer> InstallerSignature::ParseTrailer(const QByteArray &tail,
+                                                                            quint64 fileSize)
+{
+    const qsizetype end = tail.size();
+    if (end < FixedTrailerSize || static_cast<quint64>(end) > fileSize)
+        return std::nullopt;
+    if (tail.mid(end - MagicSize) != QByteArray(Magic, MagicSize))
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const uchar *>(tail.constData());
+    const quint64 payloadSize = qFromLittleEndian<quint64>(bytes + end - MagicSize - 8);
+    const quint16 nameSize = qFromLittleEndian<quint16>(bytes + end - MagicSize - 8 - 2);
+    if (nameSize + FixedTrailerSize > end)
+        return std::nullopt;
+    if (payloadSize > fileSize || fileSize - payloadSize != static_cast<quint64>(nameSize + FixedTrailerSize))
+        return std::nullopt;
+
+    Trailer trailer;
+    trailer.payloadSize = payloadSize;
+    trailer.signature = tail.mid(end - FixedTrailerSize, SignatureSize);
+    trailer.name = tail.mid(end - FixedTrailerSize - nameSize, nameSize);
+    return trailer;
+}
+
+InstallerSignature::Result InstallerSignature::Verify(const QString &path, const QByteArray &expectedName,
+                                                      const QList<QByteArray> &publicKeys)
+{
+    QList<QByteArray> keys;
+    for (const QByteArray &key : publicKeys)
+        if (key.size() == PublicKeySize)
+            keys.append(key);
+    if (keys.isEmpty())
+        return Result::NoKeys;
+    if (!SodiumReady())
+        return Result::Unreadable;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::Unreadable;
+    const QByteArray tail = ReadTail(file);
+    const auto trailer = ParseTrailer(tail, static_cast<quint64>(file.size()));
+    if (!trailer)
+        return Result::NotSigned;
+    if (trailer->name != expectedName)
+        return Result::OtherName;
+
+    std::vector<crypto_sign_state> states(static_cast<size_t>(keys.size()));
+    const QByteArray header = SignedHeader(trailer->name, trailer->payloadSize);
+    for (auto &state : states)
+    {
+        crypto_sign_init(&state);
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.constData()),
+                           static_cast<unsigned long long>(header.size()));
+    }
+    if (!FeedPayload(file, trailer->payloadSize, states))
+        return Result::Unreadable;
+    auto *signature = reinterpret_cast<unsigned char *>(const_cast<char *>(trailer->signature.constData()));
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        const auto *key =
+            reinterpret_cast<const unsigned char *>(keys[static_cast<qsizetype>(i)].constData());
+        if (crypto_sign_final_verify(&states[i], signature, key) == 0)
+            return Result::Valid;
+    }
+    return Result::BadSignature;
+}
+
+bool InstallerSignature::Sign(const QString &path, const QByteArray &name, const QByteArray &secretKey,
+                              QString &error)
+{
+    if (secretKey.size() != SecretKeySize)
+    {
+        error = QStringLiteral("the secret key is not %1 bytes").arg(SecretKeySize);
+        return false;
+    }
+    if (name.isEmpty() || name.size() > 0xFFFF)
+    {
+        error = QStringLiteral("the name must have 1 to 65535 bytes");
+        return false;
+    }
+    if (!SodiumReady())
+    {
+        error = QStringLiteral("libsodium cannot be initialised");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+    {
+        error = file.errorString();
+        return false;
+    }
+    const quint64 payloadSize = static_cast<quint64>(file.size());
+    if (ParseTrailer(ReadTail(file), payloadSize))
+    {
+        error = QStringLiteral("the file is signed already");
+        return false;
+    }
+
+    std::vector<crypto_sign_state> states(1);
+    const QByteArray header = SignedHeader(name, payloadSize);
+    crypto_sign_init(&states[0]);
+    crypto_sign_update(&states[0], reinterpret_cast<const unsigned char *>(header.constData()),
+                       static_cast<unsigned long long>(header.size()));
+    if (!FeedPayload(file, payloadSize, states))
+    {
+        error = file.errorString();
+        return false;
+    }
+    QByteArray signature(SignatureSize, '\0');
+    crypto_sign_final_create(&states[0], reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+
+    const QByteArray trailer = name + signature + LittleEndian16(static_cast<quint16>(name.size())) +
+                               LittleEndian64(payloadSize) + QByteArray(Magic, MagicSize);
+    if (!file.seek(static_cast<qint64>(payloadSize)) || file.write(trailer) != trailer.size() ||
+        !file.flush())
+    {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "update/InstanceLock.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+InstanceLock::InstanceLock(const QString &folder) : path(folder + QLatin1Char('/') + QLatin1String(FileName))
+{
+}
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+InstanceLock::Probe InstanceLock::TryLock()
+{
+    if (fd >= 0)
+        return Probe::Taken;
+    // Close-on-exec: a process started while the lock is held (the installer) must not inherit
+    // it, or the lock would outlive this program.
+    const int file =
+        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0)
+    {
+        errorText = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return Probe::Failed;
+    }
+    if (flock(file, LOCK_EX | LOCK_NB) == 0)
+    {
+        fd = file;
+        return Probe::Taken;
+    }
+    const int reason = errno;
+    close(file);
+    if (reason == EWOULDBLOCK)
+        return Probe::HeldElsewhere;
+    errorText = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason)));
+    return Probe::Failed;
+}
+
+void InstanceLock::Release()
+{
+    if (fd >= 0)
+    {
+        close(fd);
+        fd = -1;
+    }
+}

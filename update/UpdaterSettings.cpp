@@ -1,0 +1,76 @@
+#include "update/UpdaterSettings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUrl>
+
+namespace
+{
+
+// QSettings hands a value with commas back as a list; join it again before splitting it our way.
+QString TextOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
+QString UpdaterSettings::UpdateFolderOf(const QString &server)
+{
+    const QUrl url(server.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return QString();
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return QString();
+    if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+        return QString();
+    QUrl folder = url;
+    folder.setPath(QString::fromLatin1(UpdatePath));
+    return folder.toString();
+}
+
+std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QString &error)
+{
+    if (QFile file(iniPath); !file.open(QIODevice::ReadOnly))
+    {
+        error = QStringLiteral("%1: %2").arg(iniPath, file.errorString());
+        return std::nullopt;
+    }
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+    {
+        error = QStringLiteral("%1: not a settings file").arg(iniPath);
+        return std::nullopt;
+    }
+
+    UpdaterSettings settings;
+    const QString server = TextOf(ini.value(QStringLiteral("Server")));
+    settings.baseURL = UpdateFolderOf(server);
+    if (settings.baseURL.isEmpty())
+    {
+        error = QStringLiteral("%1: \"Server\" must be http://host or https://host (with an optional port), "
+                               "not \"%2\"")
+                    .arg(iniPath, server);
+        return std::nullopt;
+    }
+
+    const QString keys = TextOf(ini.value(QStringLiteral("SignerKeys")));
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    static const QRegularExpression hexKey(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    for (const QString &key : keys.split(separators, Qt::SkipEmptyParts))
+    {
+        if (!hexKey.match(key).hasMatch())
+        {
+            error = QStringLiteral("%1: \"%2\" in \"SignerKeys\" is not a public key (64 hexadecimal digits)")
+                        .arg(iniPath, key);
+            return std::nullopt;
+        }
+        settings.signerKeys.append(QByteArray::fromHex(key.toLatin1()));
+    }
+    return settings;
+}
