@@ -1,16 +1,20 @@
 #include "motion/TJoystick.h"
 
-namespace Joysticks
-{
-TJoystick *j1 = nullptr;
-TJoystick *j2 = nullptr;
-TJoystick *j3 = nullptr;
-} // namespace Joysticks
+TJoystick *Joysticks::j1 = nullptr;
+TJoystick *Joysticks::j2 = nullptr;
+TJoystick *Joysticks::j3 = nullptr;
 
 TJoystick::TJoystick(int slot) : slot(slot)
 {
     buttons.fill(-1);
     actions.fill(-1);
+}
+
+void TJoystick::Poll(std::vector<JoystickAction> &)
+{
+    if (!active)
+        return;
+    // Stand-in: without a device layer no joystick becomes active.
 }
 
 void TJoystick::LoadFromXML(const XmlElement &element)

@@ -55,11 +55,7 @@ void TSPMSSettings::LoadFromXML(const XmlElement &element)
 
 void TSPMSSettings::SaveToXML(XmlElement element) const
 {
-    element.AddInt("left", left);
-    element.AddInt("top", top);
-    element.AddInt("width", width);
-    element.AddInt("height", height);
-    element.AddText("state", ViewWindowState::ToText(windowState));
+    ViewWindowState::WriteBounds(element, left, top, width, height, windowState);
     element.AddInt("colorBackground", colorBackground);
     element.AddInt("colorRoom", colorRoom);
     element.AddInt("colorLine", colorLine);

@@ -67,11 +67,7 @@ void TVBAPSettings::LoadFromXML(const XmlElement &element)
 
 void TVBAPSettings::SaveToXML(XmlElement element) const
 {
-    element.AddInt("left", left);
-    element.AddInt("top", top);
-    element.AddInt("width", width);
-    element.AddInt("height", height);
-    element.AddText("state", ViewWindowState::ToText(windowState));
+    ViewWindowState::WriteBounds(element, left, top, width, height, windowState);
     element.AddInt("colorBackground", colorBackground);
     element.AddInt("colorRoom", colorRoom);
     element.AddInt("colorSource1", colorSource1);

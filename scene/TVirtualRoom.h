@@ -1,39 +1,306 @@
 #pragma once
 
-#include "scene/TVirtualListener.h"
+#include "automation/ControlIdTable.h"
+#include "automation/RecordedEvent.h"
+#include "automation/RecordedPoint.h"
+#include "platform/SteadyClock.h"
+#include "processing/IirNetwork.h"
+#include "scene/TVirtualObject.h"
+#include "scene/listener2D.h"
+#include "scene/point2D.h"
+#include "scene/room2D.h"
+#include "scene/speakerset.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <vector>
 
+class EventDispatcher;
+class QObject;
 class QWidget;
+class RecordedSequence;
+class SceneDevice;
+class TQORKnob;
+class TQORSwitch;
+class TVirtualListener;
+class TVirtualSource;
+class TVirtualStereoObject;
 
-// Stand-in for the scene until the scene engine lands: it keeps what the shell hands it (the
-// colours, the listener's follow-path flag, the friction, the canvas) and moves nothing.
+// What the device update computes from: the objects' positions, the listener's geometry and the
+// moved flags, copied under the scene lock in one step.
+struct SceneSnapshot
+{
+    point2D source1;
+    point2D source2;
+    listener2D listener;
+    bool source1Moved = false;
+    bool source2Moved = false;
+    bool listenerMoved = false;
+};
+
+// The scene of spatial mode: the room model, the two sound sources, the listener, the stereo
+// handle, the loudspeaker set, the subwoofer crossover and the glue to recorded trajectories.
+// Every 25 ms the scene tick calls StepScene (motion, playback, recording) and then UpdateDevice
+// (uploads to the unit).
+//
+// Locks: sceneLock guards the objects' positions, headings, radii, forces, selection and
+// patterns, the transport and the current trajectory point; deviceLock guards the image arrays,
+// delays, slopes, the loudspeaker set, the room, the timing and the uploads. Lock order: sceneLock
+// before deviceLock wherever both are held, never the other way round; the device link's own
+// locks come after both. Both are re-entrant for the thread that holds them.
 class TVirtualRoom
 {
 public:
-    void SetCanvas(QWidget *canvas) { this->canvas = canvas; }
-    QWidget *GetCanvas() const { return canvas; }
+    // Field models.
+    enum FieldModel : std::uint8_t
+    {
+        PanningOnly = 0,
+        FreeField = 1,
+        MotionOptimized = 2,
+        SpaceOptimized = 3,
+    };
 
-    void SetColours(std::int32_t background, std::int32_t room, std::int32_t source1, std::int32_t source2,
-                    std::int32_t listener);
-    void GetColours(std::int32_t &background, std::int32_t &room, std::int32_t &source1,
-                    std::int32_t &source2, std::int32_t &listener) const;
-    TVirtualListener *GetListener() { return &listener; }
-    void SetFriction(float value) { friction = value; }
+    static constexpr float kFrameMs = 12.8f;
+    static constexpr int kFrameSamples = 512;
+    static constexpr int kSampleRate = 40000;
+    // The most frames one tick counts: a tick that comes later than this sends this many and
+    // drops the rest, so that no Doppler block spans more than the smallest ring holds.
+    static constexpr int kMaxTickFrames = 18;
+
+    // Task-word bits of the scene.
+    static constexpr int kTaskScene = 0x100000;
+    static constexpr int kTaskEarlyReflections = 0x2000;
+    static constexpr int kTaskRegisters24 = 0x400000;
+    static constexpr int kTaskLateReflections = 0x8000;
+    static constexpr int kTaskSceneStop = 0x200000;
+    static constexpr int kTaskCrossover = 0x80;
+
+    // Unit addresses of the scene.
+    static constexpr int kSource1DirectDelay = 0x302;
+    static constexpr int kSource2DirectDelay = 0x308;
+    static constexpr int kSource1RegisterDelays = 0x402;
+    static constexpr int kSource2RegisterDelays = 0x463;
+    static constexpr int kCompensation = 0xC0;
+    static constexpr int kCrossoverLowPass = 0x640;
+    static constexpr int kCrossoverHighPass = 0x660;
+    static constexpr int kCrossoverMask = 0x66;
+
+    explicit TVirtualRoom(QWidget *canvas = nullptr, int clientWidth = 1, int clientHeight = 1);
+    ~TVirtualRoom();
+    TVirtualRoom(const TVirtualRoom &) = delete;
+    TVirtualRoom &operator=(const TVirtualRoom &) = delete;
+
+    // The locks, for the other threads' changes of scene objects (MIDI) and the GUI thread's uses
+    // of the attached trajectory, patterns and joysticks.
+    std::recursive_mutex &SceneLock() { return sceneLock; }
+    std::recursive_mutex &DeviceLock() { return deviceLock; }
+
+    // Where the scene sends to the unit (the device link unless replaced; null sends nothing).
+    void SetDevice(std::shared_ptr<SceneDevice> device);
+
+    // Room, field model and acoustics (GUI thread).
+
+    void SetFieldModel(const std::array<float, 4> &wallCoefficients, std::uint8_t model, float length,
+                       float width, float height);
+    std::uint8_t GetFieldModel() const { return fieldModel; }
+    float GetReverbTime() const;
+    int GetImageCount() const { return imageCount; }
+    int GetRegisterCount() const { return registerCount; }
+    int GetImageOrder() const { return imageOrder; }
+    // Delays (samples) and gains of images 1 .. imageCount - 1 of a fixed source and listener in
+    // the current room; writes no more than the shorter span holds.
+    void GetImpulseResponse(std::span<float> delays, std::span<float> gains) const;
+    float GetRoomLength() const { return userLength; }
+    float GetRoomWidth() const { return userWidth; }
+    float GetRoomHeight() const { return userHeight; }
+    float GetWallCoefficient(int i) const;
+    float GetDiagonal() const;
+    // The room of the current field model (roomX along x, roomY along y).
+    float GetRoomX() const { return roomX; }
+    float GetRoomY() const { return roomY; }
+    float GetRoomZ() const { return roomZ; }
+    void SetReverbColour(float c);
+    float GetReverbColour() const { return reverbColour; }
+    void SetBoom(bool on);
+    bool GetBoom() const { return boom; }
+    // Takes the set (ownership passes to the scene), sets up the crossover for the outputs handed
+    // over, sends the loudspeaker configuration and marks both sources moved.
+    void SetSpeakerSet(std::unique_ptr<speakerset> set, bool crossoverOn, std::span<const int> outputs,
+                       float cutOff, std::uint8_t filterType, int filterOrder);
+    const speakerset *GetSpeakerSet() const { return speakerSet.get(); }
+    bool IsCrossoverOn() const { return crossoverOn; }
+    std::int32_t GetCrossoverMask() const { return crossoverMask; }
+
+    // Scene objects.
+
+    TVirtualSource *GetSource(int n) const;
+    TVirtualListener *GetListener() const { return listener.get(); }
+    TVirtualStereoObject *GetStereoObject() const { return stereo.get(); }
+    TVirtualObject *FindObject(std::string_view name) const;
+    void SetFriction(float value);
     float GetFriction() const { return friction; }
+    TVirtualObject *GetDragged() const { return dragged; }
+    TVirtualObject *GetSelected() const { return selected; }
 
-    // Stand-in: the real scene stops trajectory playback and recording.
-    void StopSequence() {}
-    // Stand-in: the real scene skips its ticks while paused (a stand-alone mode being stored).
-    void SetPaused(bool value) { paused = value; }
-    bool IsPaused() const { return paused; }
+    // Tick and transport.
+
+    void StepScene();
+    void UpdateDevice();
+    void StartScene();
+    void StopScene();
+    void SendSpeakerConfig();
+    bool IsStarted() const { return started.load(); }
+    // While paused the scene tick and the repaint skip the scene; resuming restarts the timing.
+    void SetPaused(bool value);
+    bool IsPaused() const { return paused.load(); }
+    // The device tick's timing starts again from now (a new scene timer, a resume).
+    void ResetTiming();
+
+    RecordedSequence *GetSequence() const { return sequence; }
+    void AttachSequence(RecordedSequence *attached);
+    void SeekSequence(int n);
+    void StartPlayback();
+    void StartRecording(bool recordSource1, bool recordSource2, bool recordListener, bool recordEvents);
+    void StopSequence();
+    // Fast forward and rewind move 5 ticks per tick on top of playing; refused while recording;
+    // releasing restores the playing state from before.
+    void FastForwardOn() { WindOn(fastForward); }
+    void FastForwardOff() { WindOff(fastForward); }
+    void RewindOn() { WindOn(rewind); }
+    void RewindOff() { WindOff(rewind); }
+    void SyncOn();
+    void SyncOff();
+    bool IsSynced() const { return syncOn; }
+    void ResetSequenceIndex();
+    bool IsPlaying() const { return playing; }
+    bool IsRecording() const { return recording; }
+    const RecordedPoint &GetCurrentPoint() const { return currentPoint; }
+
+    // Recording hooks (GUI thread).
+
+    void RecordControlValue(const QObject *control, float value);
+    void RecordVector(ControlId id, std::vector<float> values);
+    void RecordKnobChange(TQORKnob *knob);
+    void RecordSwitchChange(TQORSwitch *control);
+
+    // Geometry of the picture (GUI thread).
+
+    void SetCanvas(QWidget *value) { canvas = value; }
+    QWidget *GetCanvas() const { return canvas; }
+    void Resize(int width, int height);
+    void UpdateScale();
+    float GetScale() const { return scale; }
+    int GetOffsetX() const { return offsetX; }
+    int GetOffsetY() const { return offsetY; }
+    int WorldToPixelX(float worldX) const;
+    int WorldToPixelY(float worldY) const;
+    float PixelToWorldX(int px) const;
+    float PixelToWorldY(int py) const;
+    void SetColours(TColor background, TColor roomColour, TColor source1Colour, TColor source2Colour,
+                    TColor listenerColour);
+    void GetColours(TColor &background, TColor &roomColour, TColor &source1Colour, TColor &source2Colour,
+                    TColor &listenerColour) const;
+    void SetRedraw(bool value) { fullRedraw = value; }
+    bool NeedsRedraw() const { return fullRedraw; }
+    bool ObjectsMoved() const { return objectsMoved; }
+    void MarkObjectsMoved() { objectsMoved = true; }
+
+    // Device-tick timing, for the layout window's diagnostics and tests.
+    int GetFrames() const { return frames; }
+    float GetAccumulatedMs() const { return accumulatedMs; }
+    float GetElapsedMs() const { return elapsedMs; }
+    float GetLeadMs() const { return leadMs; }
+    float GetCoveredMs() const { return coveredMs; }
+
+    // |(source - its reference) - (listener - its reference)|: metres per 250 ms.
+    static float RelativeSpeed(const point2D &sourceReference, const point2D &source,
+                               const point2D &listenerReference, const point2D &listenerPosition);
 
 private:
-    QWidget *canvas = nullptr;
-    std::int32_t colours[5] = {0x000000, 0xFFFFFF, 0x0000FF, 0x008000, 0xFF00FF};
-    TVirtualListener listener;
+    friend class TVirtualObject;
+    friend class TVirtualSource;
+    friend class TVirtualListener;
+    friend class TVirtualStereoObject;
+
+    // Copies the positions and the listener's geometry; with takeMoved the moved flags too, which
+    // are then cleared. Under sceneLock.
+    SceneSnapshot Snapshot(bool takeMoved);
+    void SendSpeakerConfigTo(SceneDevice &device);
+    void PlaceFromCurrentPoint(TVirtualObject &object, int index);
+    void RecordIntoCurrentPoint(TVirtualObject &object, int index);
+    void MarkSourcesMoved();
+    void ClearRecordFlags();
+    void WindOn(bool &flag);
+    void WindOff(bool &flag);
+
+    float scale = 1.0f;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+    QWidget *canvas;
+    float reverbColour = 1.0f;
+    std::atomic<bool> objectsMoved = true;
+    std::atomic<bool> fullRedraw = true;
+    float roomX = 5.0f;
+    float roomY = 4.0f;
+    float roomZ = 2.0f;
+    float userLength = 5.0f;
+    float userWidth = 4.0f;
+    float userHeight = 2.0f;
+    std::int32_t clientWidth = 1;
+    std::int32_t clientHeight = 1;
+    TVirtualObject *dragged = nullptr;
+    TVirtualObject *selected = nullptr;
+    std::unique_ptr<room2D> room;
+    std::int32_t imageCount = 0;
+    std::int32_t registerCount = 0;
+    std::unique_ptr<speakerset> speakerSet;
+    std::unique_ptr<TVirtualSource> source1;
+    std::unique_ptr<TVirtualSource> source2;
+    std::unique_ptr<TVirtualListener> listener;
+    std::unique_ptr<TVirtualStereoObject> stereo;
+    TColor backgroundColour = 0x000000;
+    TColor roomColour = 0xFFFFFF;
+    std::shared_ptr<SteadyClock> clock;
+    std::int64_t counterFrequency = 0; // counts per second
+    std::int64_t previousCounter = 0;
+    std::int64_t currentCounter = 0;
+    float accumulatedMs = 0.0f;
+    float coveredMs = 0.0f;
+    std::atomic<bool> started = false;
+    std::int32_t frames = 0;
+    float elapsedMs = 25.0f;
+    float leadMs = 0.0f;
+    mutable std::recursive_mutex sceneLock;
+    mutable std::recursive_mutex deviceLock;
+    std::int32_t tickCounter = 0;
+    std::uint8_t fieldModel = PanningOnly;
+    std::atomic<bool> paused = false;
+    bool crossoverOn = false;
+    std::int32_t crossoverMask = 0;
+    IirNetwork crossover;
+    RecordedSequence *sequence = nullptr;
+    bool playing = false;
+    bool recording = false;
+    bool recordingEvents = false;
+    std::int32_t lastTick = -1;
+    bool savedPlaying = false;
+    bool fastForward = false;
+    bool rewind = false;
+    RecordedPoint currentPoint;
+    EventDispatcher *dispatcher = nullptr;
     float friction = 25.0f;
-    bool paused = false;
+    bool boom = false;
+    std::int32_t boomExponent = 3;
+    bool syncOn = false;
+    std::int32_t imageOrder = 9;
+    std::shared_ptr<SceneDevice> device;
+    std::vector<RecordedEvent> tickEvents; // the events of one tick, kept to reuse its storage
 };
 
+// The one scene; null until the start-up or the layout window makes it.
 extern TVirtualRoom *virtualRoom;

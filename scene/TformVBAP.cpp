@@ -1,6 +1,7 @@
 #include "scene/TformVBAP.h"
 
 #include "scene/TVBAPSettings.h"
+#include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
 #include "shell/ColourValue.h"
 
@@ -67,10 +68,12 @@ TformVBAP::TformVBAP(QMdiArea *owner) : ViewWindow(owner, "Virtual Layout")
     virtualRoom->GetListener()->SetFollowPath(s.followPath);
     virtualRoom->SetFriction(s.friction);
     Place(s.left, s.top, s.width, s.height, s.windowState);
+    sceneTimer.Start();
 }
 
 TformVBAP::~TformVBAP()
 {
+    sceneTimer.Stop();
     TVBAPSettings &s = *settingsVBAP;
     StoreState(s.windowState, s.left, s.top, s.width, s.height);
     virtualRoom->GetColours(s.colorBackground, s.colorRoom, s.colorSource1, s.colorSource2, s.colorListener);

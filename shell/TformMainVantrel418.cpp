@@ -45,6 +45,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -563,9 +564,20 @@ void TformMainVantrel418::OptionsChanged()
     formLSSetup->UpdateUnits();
 }
 
+QPoint TformMainVantrel418::ClientOrigin(ViewWindow *view)
+{
+    // A maximised view puts its buttons into the menu bar: leave that state first, so that the
+    // client area has its final place.
+    if (view != nullptr)
+        view->showNormal();
+    if (layout() != nullptr)
+        layout()->activate();
+    return mdiArea->mapToGlobal(QPoint(0, 0));
+}
+
 void TformMainVantrel418::BasicLayoutSpatial()
 {
-    const QPoint client = mdiArea->mapToGlobal(QPoint(0, 0));
+    const QPoint client = ClientOrigin(formVBAP);
     int x = client.x();
     int y = client.y();
     for (TformGeneral *window : std::initializer_list<TformGeneral *>{formMaster, formVirtualRoom})
@@ -586,7 +598,7 @@ void TformMainVantrel418::BasicLayoutSpatial()
 
 void TformMainVantrel418::BasicLayoutStereo()
 {
-    const QPoint client = mdiArea->mapToGlobal(QPoint(0, 0));
+    const QPoint client = ClientOrigin(formSPMS);
     int x = client.x();
     int y = client.y();
     formInputMixer->switchShowHideEQ->SetStateOn(true);
@@ -713,13 +725,18 @@ void TformMainVantrel418::PlaceMainWindow(int left, int top, int width, int heig
     SetMainBounds(left, top, width, height);
 }
 
-void TformMainVantrel418::LoadLayoutSpatial(const XmlElement &preset)
+void TformMainVantrel418::PlaceLayoutWindows(const XmlElement &preset, ViewWindow *view)
 {
     const Bounds main = ReadBounds(preset.Child("fs0"));
-    const Bounds view = ReadBounds(preset.Child("fs1"));
+    const Bounds bounds = ReadBounds(preset.Child("fs1"));
     PlaceMainWindow(main.left, main.top, main.width, main.height, main.state);
-    if (formVBAP != nullptr)
-        formVBAP->Place(view.left, view.top, view.width, view.height, view.state);
+    if (view != nullptr)
+        view->Place(bounds.left, bounds.top, bounds.width, bounds.height, bounds.state);
+}
+
+void TformMainVantrel418::LoadLayoutSpatial(const XmlElement &preset)
+{
+    PlaceLayoutWindows(preset, formVBAP);
     const std::vector<TformGeneral *> windows = SpatialLayoutWindows();
     for (std::size_t k = 0; k < windows.size(); ++k)
     {
@@ -736,11 +753,7 @@ void TformMainVantrel418::LoadLayoutSpatial(const XmlElement &preset)
 
 void TformMainVantrel418::LoadLayoutStereo(const XmlElement &preset)
 {
-    const Bounds main = ReadBounds(preset.Child("fs0"));
-    const Bounds view = ReadBounds(preset.Child("fs1"));
-    PlaceMainWindow(main.left, main.top, main.width, main.height, main.state);
-    if (formSPMS != nullptr)
-        formSPMS->Place(view.left, view.top, view.width, view.height, view.state);
+    PlaceLayoutWindows(preset, formSPMS);
     const std::vector<TformGeneral *> windows = StereoLayoutWindows();
     for (std::size_t k = 0; k < windows.size(); ++k)
     {

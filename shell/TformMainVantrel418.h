@@ -15,6 +15,7 @@ class QMenu;
 class TformGeneral;
 class TformHelp;
 class TformSplash;
+class ViewWindow;
 
 // The main window "Vantrel 418": a document area holding the view of the current mode (the
 // spatial layout or the stereo setup) under the floating tool windows. It owns both main menus,
@@ -73,6 +74,8 @@ public:
     // While a firmware transfer runs, close requests are refused.
     void SetFirmwareBusy(bool busy) { firmwareBusy = busy; }
     bool FirmwareBusy() const { return firmwareBusy; }
+    // The first show has completed: the program runs its message loop.
+    bool FirstShowDone() const { return following; }
 
     // The caption of a layout menu item turned back into the layout's name: an accelerator "&"
     // that the platform may have put in is dropped, and a doubled "&" is one "&" of the name.
@@ -118,7 +121,11 @@ private:
     QAction *AddItem(QMenu *menu, const QString &text, const char *name, void (TformMainVantrel418::*slot)());
     void UseMenu(const std::vector<QMenu *> &menus);
     void SetMainBounds(int left, int top, int width, int height);
+    // The screen position of the client area once the view is in the normal state.
+    QPoint ClientOrigin(ViewWindow *view);
     void PlaceMainWindow(int left, int top, int width, int height, int state);
+    // The main window and the view from "fs0" and "fs1" of a layout; throws when one is missing.
+    void PlaceLayoutWindows(const XmlElement &preset, ViewWindow *view);
     void ShowModal(QWidget *dialog);
     void CloseWhenPossible();
     void ReconnectWhenPossible();

@@ -5,6 +5,7 @@
 #include "processing/TSPMSSettings.h"
 #include "processing/TformSPMS.h"
 #include "scene/TVBAPSettings.h"
+#include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 #include "shell/ColourValue.h"

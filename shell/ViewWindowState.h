@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/XmlElement.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,4 +11,7 @@ namespace ViewWindowState
 {
 std::string ToText(std::uint8_t state);
 std::uint8_t FromText(const std::string &text);
+// Writes "left", "top", "width", "height" and "state", in this order.
+void WriteBounds(XmlElement element, std::int32_t left, std::int32_t top, std::int32_t width,
+                 std::int32_t height, std::uint8_t state);
 } // namespace ViewWindowState

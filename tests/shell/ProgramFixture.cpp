@@ -52,23 +52,41 @@ ProgramFixture::~ProgramFixture()
     Restore("XDG_RUNTIME_DIR", savedRuntime, hadRuntime);
 }
 
+namespace
+{
+
+int runs = 0;
+bool running = false;
+
+// Runs the body once the program's first show has completed (the tool windows follow the main
+// window from then on), then closes the program unless asked not to.
+void RunBody(std::function<void()> body, bool closeAfter, int run)
+{
+    if (run != runs || !running)
+        return;
+    if (formMainVantrel418 == nullptr || !formMainVantrel418->FirstShowDone())
+    {
+        QTimer::singleShot(0, [body, closeAfter, run] { RunBody(body, closeAfter, run); });
+        return;
+    }
+    if (body)
+        body();
+    if (closeAfter && formMainVantrel418 != nullptr && formMainVantrel418->isVisible())
+        formMainVantrel418->close();
+}
+
+} // namespace
+
 int ProgramFixture::Run(const std::function<void()> &body, bool closeAfter)
 {
-    // The first show queues the end of its own work; the body is queued behind it.
-    QTimer::singleShot(0,
-                       [body, closeAfter]
-                       {
-                           QTimer::singleShot(0,
-                                              [body, closeAfter]
-                                              {
-                                                  if (body)
-                                                      body();
-                                                  if (closeAfter && formMainVantrel418 != nullptr &&
-                                                      formMainVantrel418->isVisible())
-                                                      formMainVantrel418->close();
-                                              });
-                       });
-    return RunVantrel418();
+    // A program that ends before its message loop leaves the body queued: a later run or the end
+    // of the test finds it stale and skips it.
+    const int run = ++runs;
+    QTimer::singleShot(0, [body, closeAfter, run] { RunBody(body, closeAfter, run); });
+    running = true;
+    const int result = RunVantrel418();
+    running = false;
+    return result;
 }
 
 void ProgramFixture::WriteSettings(const std::string &text) const

@@ -1,0 +1,90 @@
+#include "platform/PeriodicTimer.h"
+
+#include <algorithm>
+#include <pthread.h>
+#include <sched.h>
+#include <utility>
+
+namespace
+{
+
+// The lowest real-time priority when the system grants it (a privilege most desktops do not give
+// by default); otherwise the thread keeps the normal policy and the deadlines absorb the jitter.
+void RaisePriority()
+{
+    sched_param parameters{};
+    parameters.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
+
+} // namespace
+
+PeriodicTimer::PeriodicTimer(SteadyClock::Duration period, Callback callback,
+                             std::shared_ptr<SteadyClock> clock)
+    : period(period), callback(std::move(callback)), clock(std::move(clock))
+{
+}
+
+PeriodicTimer::~PeriodicTimer()
+{
+    Stop();
+}
+
+void PeriodicTimer::Start()
+{
+    Join();
+    std::lock_guard guard(mutex);
+    if (running)
+        return;
+    stopRequested = false;
+    running = true;
+    thread = std::thread(&PeriodicTimer::Run, this, clock->Now() + period);
+}
+
+void PeriodicTimer::Stop()
+{
+    {
+        std::lock_guard guard(mutex);
+        stopRequested = true;
+        wake.notify_all();
+    }
+    Join();
+}
+
+void PeriodicTimer::Join()
+{
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        thread.join();
+}
+
+bool PeriodicTimer::IsRunning() const
+{
+    std::lock_guard guard(mutex);
+    return running && !stopRequested;
+}
+
+void PeriodicTimer::Run(SteadyClock::Duration next)
+{
+    RaisePriority();
+    std::unique_lock lock(mutex);
+    const auto stopped = [this] { return stopRequested; };
+    while (!stopRequested)
+    {
+        clock->WaitUntil(lock, wake, next, stopped);
+        if (stopRequested)
+            break;
+        lock.unlock();
+        try
+        {
+            if (callback)
+                callback();
+        }
+        catch (...)
+        {
+            // Nothing may end the timer thread; the callback reports its own failures.
+        }
+        lock.lock();
+        next = std::max(next + period, clock->Now());
+    }
+    running = false;
+}

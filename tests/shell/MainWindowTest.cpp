@@ -1,0 +1,297 @@
+#include "automation/TformRecord.h"
+#include "processing/TformEqualizer.h"
+#include "processing/TformInputMixer.h"
+#include "processing/TformMaster.h"
+#include "processing/TformOutputMixer.h"
+#include "processing/TformSPMS.h"
+#include "scene/TformVBAP.h"
+#include "scene/TformVirtualRoom.h"
+#include "shell/TformGeneral.h"
+#include "shell/TformHelp.h"
+#include "shell/TformMainVantrel418.h"
+#include "shell/TformMonitor.h"
+#include "tests/shell/ProgramFixture.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <map>
+
+namespace
+{
+
+using Kind = RecordingMessages::Kind;
+using MainWindow = ProgramFixture;
+
+std::vector<TformGeneral *> AllToolWindows()
+{
+    std::vector<TformGeneral *> tools;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tool = qobject_cast<TformGeneral *>(window))
+            tools.push_back(tool);
+    return tools;
+}
+
+QAction *Item(const char *name)
+{
+    return formMainVantrel418->findChild<QAction *>(name);
+}
+
+QAction *LayoutItem(QMenu *custom, const QString &caption)
+{
+    for (QAction *item : custom->actions())
+        if (item->text() == caption)
+            return item;
+    return nullptr;
+}
+
+// Writes a layout file of the presets folder with the given named layouts.
+void WriteLayouts(const std::filesystem::path &file,
+                  const std::vector<std::pair<std::string, XmlDocument *>> &layouts)
+{
+    XmlDocument document;
+    XmlElement root = document.CreateRoot("presets");
+    for (const auto &[name, layout] : layouts)
+    {
+        XmlElement preset = root.AddCopy(layout->Root());
+        preset.SetAttribute("name", name);
+    }
+    std::filesystem::create_directories(file.parent_path());
+    document.SaveFile(file);
+}
+
+TEST_F(MainWindow, ModeSwitchesShowAgainExactlyTheWindowsThatWereOpen)
+{
+    bool ok = false;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            formEqualizer->ShowAndFlash();
+            formMaster->ShowAndFlash();
+            formMonitor->ShowAndFlash();
+            QTest::mouseClick(formMaster->buttonClose, Qt::LeftButton);
+            ASSERT_FALSE(formMaster->isVisible());
+
+            Item("StereoMode")->trigger();
+            ASSERT_NE(formSPMS, nullptr);
+            ASSERT_EQ(formVBAP, nullptr);
+            EXPECT_FALSE(formEqualizer->isVisible());
+            EXPECT_TRUE(formMonitor->isVisible()) << "the monitor belongs to both modes";
+
+            Item("SpatialMode")->trigger();
+            ASSERT_NE(formVBAP, nullptr);
+            ASSERT_EQ(formSPMS, nullptr);
+            EXPECT_TRUE(formEqualizer->isVisible());
+            EXPECT_FALSE(formMaster->isVisible()) << "closed by its button before the switch";
+            EXPECT_TRUE(formMonitor->isVisible());
+            ok = true;
+        });
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(MainWindow, ToolWindowsFollowTheMainWindowHiddenOnesToo)
+{
+    bool ok = false;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            formMaster->ShowAndFlash();
+            formEqualizer->hide();
+            std::map<TformGeneral *, QPoint> before;
+            for (TformGeneral *tool : AllToolWindows())
+                before[tool] = tool->pos();
+            ASSERT_GE(before.size(), 13u);
+            const QPoint start = formMainVantrel418->pos();
+            formMainVantrel418->move(start + QPoint(10, 0));
+            QApplication::processEvents();
+            // The window system may settle the window a little off the asked position: the tool
+            // windows follow where it really went.
+            const QPoint moved = formMainVantrel418->pos() - start;
+            EXPECT_GE(moved.x(), 10);
+            EXPECT_EQ(moved.y(), 0);
+            for (const auto &[tool, position] : before)
+                EXPECT_EQ(tool->pos(), position + moved) << tool->windowTitle().toStdString();
+            ok = true;
+        });
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
+{
+    bool ok = false;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            formEqualizer->ShowAndFlash();
+            formMaster->switchShowHide->SetStateOn(false);
+            QApplication::processEvents();
+            Item("Basic1")->trigger();
+            QApplication::processEvents();
+            const QPoint client = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(formMaster->pos(), client);
+            EXPECT_TRUE(formMaster->switchShowHide->StateOn());
+            EXPECT_EQ(formVirtualRoom->pos(), client + QPoint(0, formMaster->height()));
+            EXPECT_TRUE(formMaster->isVisible());
+            EXPECT_TRUE(formVirtualRoom->isVisible());
+            EXPECT_FALSE(formEqualizer->isVisible());
+            const QMdiArea *area = formMainVantrel418->mdiArea;
+            EXPECT_EQ(formVBAP->State(), 0);
+            EXPECT_EQ(
+                formVBAP->geometry(),
+                QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4, area->height() - 4));
+
+            Item("StereoMode")->trigger();
+            QApplication::processEvents();
+            Item("Basic2")->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(formInputMixer->pos(), client);
+            EXPECT_EQ(formOutputMixer->pos(), client + QPoint(formInputMixer->width(), 0));
+            EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn());
+            EXPECT_EQ(formSPMS->geometry(), QRect(formInputMixer->width(), formOutputMixer->height(),
+                                                  area->width() - formInputMixer->width() - 4,
+                                                  area->height() - formOutputMixer->height() - 4));
+            ok = true;
+        });
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(MainWindow, StoredLayoutsComeBackAndDamagedOnesChangeNothing)
+{
+    bool ok = false;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            formMaster->ShowAndFlash();
+            formMaster->move(300, 200);
+            formRecord->ShowAndFlash();
+            formEqualizer->hide();
+            formVBAP->Place(5, 6, 320, 240, 0);
+            XmlDocument mix;
+            formMainVantrel418->SaveLayoutSpatial(mix.CreateRoot("preset"));
+            XmlDocument noRecord;
+            noRecord.LoadText(mix.ToText());
+            noRecord.Root().Remove(noRecord.Root().Child("fgs9"));
+            XmlDocument noView;
+            noView.LoadText(mix.ToText());
+            noView.Root().Remove(noView.Root().Child("fs1"));
+            XmlDocument badState;
+            badState.LoadText(mix.ToText());
+            badState.Root().Child("fgs2").Child("left").SetText("left");
+            WriteLayouts(
+                ProgramFile("presets/windowsspatial.xml"),
+                {{"Mix & Master", &mix}, {"No record", &noRecord}, {"No view", &noView}, {"Bad", &badState}});
+            formMainVantrel418->FillLayoutMenu("windowsspatial.xml", formMainVantrel418->Custom1);
+            ASSERT_EQ(formMainVantrel418->Custom1->actions().size(), 6);
+
+            formMaster->move(20, 20);
+            formMaster->hide();
+            formEqualizer->ShowAndFlash();
+            formVBAP->Place(50, 50, 200, 200, 0);
+            LayoutItem(formMainVantrel418->Custom1, "Mix && Master")->trigger();
+            EXPECT_EQ(formMaster->pos(), QPoint(300, 200));
+            EXPECT_TRUE(formMaster->isVisible());
+            EXPECT_FALSE(formEqualizer->isVisible());
+            EXPECT_TRUE(formRecord->isVisible());
+            EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 320, 240));
+
+            LayoutItem(formMainVantrel418->Custom1, "No record")->trigger();
+            EXPECT_FALSE(formRecord->isVisible());
+            EXPECT_TRUE(messages.messages.empty());
+
+            formMaster->move(40, 40);
+            for (const char *broken : {"No view", "Bad"})
+            {
+                LayoutItem(formMainVantrel418->Custom1, broken)->trigger();
+                EXPECT_EQ(formMaster->pos(), QPoint(40, 40)) << broken;
+                EXPECT_TRUE(formMaster->isVisible()) << broken;
+                EXPECT_FALSE(formRecord->isVisible()) << broken;
+                EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 320, 240)) << broken;
+            }
+            EXPECT_EQ(messages.Texts(Kind::Warning).size(), 2u);
+            ok = true;
+        });
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(MainWindow, AStereoWindowWhoseStateCannotBeReadStaysAsItWas)
+{
+    bool ok = false;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            Item("StereoMode")->trigger();
+            formInputMixer->ShowAndFlash();
+            formInputMixer->move(100, 100);
+            formOutputMixer->hide();
+            XmlDocument layout;
+            formMainVantrel418->SaveLayoutStereo(layout.CreateRoot("preset"));
+            layout.Root().Child("fgs0").Child("top").SetText("high");
+            XmlElement output = layout.Root().Child("fgs1");
+            output.Child("left").SetText("250");
+            output.Child("visible").SetText("yes");
+            WriteLayouts(ProgramFile("presets/windowsstereo.xml"), {{"Stage", &layout}});
+            formMainVantrel418->FillLayoutMenu("windowsstereo.xml", formMainVantrel418->Custom2);
+
+            formInputMixer->switchShowHide->SetStateOn(false);
+            LayoutItem(formMainVantrel418->Custom2, "Stage")->trigger();
+            EXPECT_EQ(formInputMixer->pos(), QPoint(100, 100));
+            EXPECT_FALSE(formInputMixer->switchShowHide->StateOn()) << "left as it was before the layout";
+            EXPECT_TRUE(formOutputMixer->isVisible());
+            EXPECT_EQ(formOutputMixer->x(), 250);
+            EXPECT_TRUE(messages.messages.empty());
+            ok = true;
+        });
+    EXPECT_TRUE(ok);
+}
+
+TEST(LayoutMenu, CaptionsGiveBackTheLayoutNames)
+{
+    const struct
+    {
+        const char *caption;
+        const char *name;
+    } cases[] = {{"Basic", "Basic"},
+                 {"&Basic", "Basic"},
+                 {"B&asic", "Basic"},
+                 {"Mix && Master", "Mix & Master"},
+                 {"&Mix && Master", "Mix & Master"},
+                 {"&a&b", "a&b"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TformMainVantrel418::LayoutNameOfCaption(c.caption).toStdString(), c.name) << c.caption;
+    EXPECT_EQ(TformMainVantrel418::LayoutNameOfCaption(TformMainVantrel418::CaptionOfLayoutName("R&D")),
+              "R&D");
+}
+
+TEST_F(MainWindow, HelpShowsItsContentsAndTheMainWindowTopicAndUpdateStartsTheUpdater)
+{
+    QString contents;
+    QString context;
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            Item("Help3")->trigger();
+            auto *help = formMainVantrel418->findChild<TformHelp *>();
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(help->isVisible());
+            contents = help->page->source().fileName();
+            formMainVantrel418->HH(15, 1);
+            context = help->page->source().fileName();
+            Item("Update1")->trigger();
+        });
+    EXPECT_EQ(contents, "index.html");
+    EXPECT_EQ(context, "main-window.html");
+    EXPECT_EQ(launcher.started, std::vector<std::filesystem::path>{home / "update/update"});
+}
+
+} // namespace

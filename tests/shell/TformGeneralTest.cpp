@@ -1,0 +1,116 @@
+#include "shell/TformStandIn.h"
+#include "shell/XmlDocument.h"
+#include "widgets/TQORPanel.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A tool window with a main panel 100 pixels high and a section key of its own.
+class ToolWindow : public testing::Test
+{
+protected:
+    ToolWindow() : window(nullptr, "Tool", QSize(200, 100), {"plot"}) {}
+    TformStandIn window;
+};
+
+TEST_F(ToolWindow, BlinkAlternatesWhiteAndBlackAndEndsBlack)
+{
+    window.ShowAndFlash();
+    EXPECT_EQ(window.blinkCount, 6);
+    EXPECT_TRUE(window.timer->isActive());
+    std::vector<QColor> colours;
+    while (window.timer->isActive())
+    {
+        window.timerTimer();
+        colours.push_back(window.label->palette().color(QPalette::WindowText));
+    }
+    const std::vector<QColor> expected = {Qt::white, Qt::black, Qt::white, Qt::black, Qt::white, Qt::black};
+    EXPECT_EQ(colours, expected);
+    EXPECT_EQ(window.timer->interval(), 300);
+}
+
+TEST_F(ToolWindow, RememberedVisibilityFollowsShowCloseAndModeSwitches)
+{
+    window.show();
+    EXPECT_TRUE(window.rememberedVisible);
+    window.HideRemembering();
+    EXPECT_FALSE(window.isVisible());
+    window.ShowIfRemembered();
+    EXPECT_TRUE(window.isVisible());
+
+    QTest::mouseClick(window.buttonClose, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.rememberedVisible);
+    window.HideRemembering();
+    window.ShowIfRemembered();
+    EXPECT_FALSE(window.isVisible()) << "closed windows stay closed across a mode switch";
+}
+
+TEST_F(ToolWindow, DoubleClickOnTheTitleFoldsOnlyWithAnEnabledSwitch)
+{
+    window.show();
+    QTest::mouseDClick(window.panelTitle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(window.switchShowHide->StateOn());
+    EXPECT_TRUE(window.panelMain->isHidden());
+    EXPECT_EQ(window.height(), 21);
+    QTest::mouseDClick(window.label, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(window.switchShowHide->StateOn());
+    EXPECT_EQ(window.height(), 121);
+
+    window.switchShowHide->setEnabled(false);
+    QTest::mouseDClick(window.panelTitle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(window.switchShowHide->StateOn());
+    EXPECT_EQ(window.height(), 121);
+}
+
+TEST_F(ToolWindow, AFoldedWindowIsStoredFoldedAndComesBackFolded)
+{
+    window.move(40, 50);
+    window.switchShowHide->SetStateOn(false);
+    XmlDocument document;
+    XmlElement element = document.CreateRoot("formTool");
+    window.SaveWindowState(element);
+    std::vector<std::string> names;
+    for (const XmlElement &child : element.Children())
+        names.push_back(child.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"left", "top", "panelMain", "visible", "plot"}));
+    EXPECT_EQ(element.ReadText("panelMain"), "no");
+    EXPECT_EQ(element.ReadText("visible"), "no");
+
+    TformStandIn other(nullptr, "Tool", QSize(200, 100), {"plot"});
+    other.LoadWindowState(element);
+    EXPECT_EQ(other.pos(), QPoint(40, 50));
+    EXPECT_FALSE(other.switchShowHide->StateOn());
+    EXPECT_TRUE(other.panelMain->isHidden());
+    EXPECT_EQ(other.height(), 21);
+    EXPECT_FALSE(other.isVisible()) << "the window state does not show the window";
+}
+
+TEST_F(ToolWindow, AWindowStateWithAMissingOrMalformedKeyFails)
+{
+    for (const char *text : {"<w><left>1</left><top>2</top><visible>yes</visible><plot>no</plot></w>",
+                             "<w><panelMain>yes</panelMain><left>1.5</left><top>2</top><visible>yes</visible>"
+                             "<plot>no</plot></w>",
+                             "<w><panelMain>yes</panelMain><left>1</left><top>2</top><plot>no</plot></w>"})
+    {
+        XmlDocument document;
+        ASSERT_TRUE(document.LoadText(text));
+        EXPECT_THROW(window.LoadWindowState(document.Root()), XmlError) << text;
+    }
+    XmlDocument capital;
+    ASSERT_TRUE(capital.LoadText(
+        "<w><panelMain>Yes</panelMain><left>1</left><top>2</top><visible>Yes</visible><plot>no</plot></w>"));
+    window.LoadWindowState(capital.Root());
+    EXPECT_FALSE(window.switchShowHide->StateOn()) << "only \"yes\" unfolds";
+    EXPECT_FALSE(window.rememberedVisible);
+}
+
+} // namespace
