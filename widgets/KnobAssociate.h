@@ -8,13 +8,14 @@
 class QLineEdit;
 
 // The read-out edit of a knob: the knob writes its value into it, and Enter typed in the edit
-// hands the text back to the knob. The edit is not owned; an edit that is destroyed is simply
-// forgotten.
+// hands the number back to the knob (text that is not a number is not handed on; an exception
+// thrown while the knob takes it is swallowed), after which the knob rewrites the edit from its
+// own value in every case. The edit is not owned; an edit that is destroyed is simply forgotten.
 class KnobAssociate : public QObject
 {
     Q_OBJECT
 public:
-    KnobAssociate(std::function<void()> onEnter, QObject *parent);
+    KnobAssociate(std::function<void(double)> takeValue, std::function<void()> rewrite, QObject *parent);
 
     QLineEdit *Edit() const { return edit; }
     // Stores the edit; false when it was already the one held. Enter is handled only after Bind.
@@ -35,5 +36,8 @@ private:
     // The edit whose Enter is taken; held as a QObject because its events are still filtered
     // while it is being destroyed.
     QPointer<QObject> bound;
-    std::function<void()> onEnter;
+    void ReadAssociate();
+
+    std::function<void(double)> takeValue;
+    std::function<void()> rewrite;
 };
