@@ -32,12 +32,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Enter: the number to the knob, then the knob's own value back into the edit.
+    void ReadAssociate();
+
     QPointer<QLineEdit> edit;
     // The edit whose Enter is taken; held as a QObject because its events are still filtered
     // while it is being destroyed.
     QPointer<QObject> bound;
-    void ReadAssociate();
-
     std::function<void(double)> takeValue;
     std::function<void()> rewrite;
 };

@@ -206,11 +206,12 @@ TEST(TQORSequenceRecorder, FiveLanesDrawFourEventLanes)
     t.Select(0, 100);
     t.sr.SetObject4EventColor(QColor(0, 0, 255));
     t.sr.SetEventsPositions({50}, 3);
-    const int c = t.sr.BarHeight() > 0 ? t.sr.BarHeight() : 4 + QFontMetrics(t.sr.font()).height();
-    const int x = *t.sr.RealX2WindowXSel(50) + 0;
+    // Both bars are as high as the font plus the margin above and below.
+    const int c = 2 * t.sr.TopBarMargin() + QFontMetrics(t.sr.font()).height();
     const int laneHeight = (169 - 2 * c) / 5;
-    const QPoint inLane3(x, c + laneHeight * 3 + laneHeight / 2);
+    const QPoint inLane3(*t.sr.RealX2WindowXSel(50), c + laneHeight * 3 + laneHeight / 2);
     EXPECT_NE(t.Paint().pixel(inLane3), qRgb(0, 0, 255));
+    EXPECT_EQ(t.sr.BarHeight(), c);
     t.sr.SetSystem(sm630);
     EXPECT_EQ(t.sr.LaneCount(), 5);
     EXPECT_EQ(t.Paint().pixel(inLane3), qRgb(0, 0, 255));
