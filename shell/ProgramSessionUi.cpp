@@ -8,11 +8,11 @@
 #include "processing/TformMaster.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
-#include "shell/LoadMonitorStandIn.h"
 #include "shell/StatusFrame.h"
 #include "shell/TformMainVantrel418.h"
 #include "shell/TformMonitor.h"
 #include "shell/TformUpdateFirmware.h"
+#include "widgets/TQORCPUMonitor.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORMeter.h"
 

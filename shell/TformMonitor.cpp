@@ -1,7 +1,7 @@
 #include "shell/TformMonitor.h"
 
-#include "shell/LoadMonitorStandIn.h"
 #include "shell/TSkinBitmaps.h"
+#include "widgets/TQORCPUMonitor.h"
 #include "widgets/TQORPanel.h"
 
 #include <QLabel>
@@ -14,15 +14,16 @@ namespace
 constexpr int MainWidth = 160;
 constexpr int MainHeight = 58;
 
-LoadMonitorStandIn *LoadDisplay(QWidget *panel, int top, bool host)
+TQORCPUMonitor *LoadDisplay(QWidget *panel, int top, bool host)
 {
-    auto *display = new LoadMonitorStandIn(panel);
+    auto *display = new TQORCPUMonitor(panel);
     display->move(46, top);
     display->SetColor(QColor(0x00, 0xff, 0x00));
     display->SetWarningColor(QColor(0xff, 0x00, 0x00));
     display->SetWarningValue(80);
     display->SetRefreshInterval(host ? 500 : 100);
     display->SetShowCPUUsage(host);
+    display->Loaded();
     return display;
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/TformGeneral.h"
 
-class LoadMonitorStandIn;
+class TQORCPUMonitor;
 class QLabel;
 
 // The tool window "Monitor": the host's CPU load, refreshed every 500 ms, and the unit's DSP
@@ -20,8 +20,8 @@ public:
 
     QLabel *labelCPU;
     QLabel *labelDSP;
-    LoadMonitorStandIn *QORCPUMonitor1;
-    LoadMonitorStandIn *monitorDSP;
+    TQORCPUMonitor *QORCPUMonitor1;
+    TQORCPUMonitor *monitorDSP;
 
 private:
     void FormCreate();

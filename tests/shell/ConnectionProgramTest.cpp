@@ -8,7 +8,6 @@
 #include "processing/TformEqualizer.h"
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
-#include "shell/LoadMonitorStandIn.h"
 #include "shell/MonitorThread.h"
 #include "shell/ProgramSessionUi.h"
 #include "shell/TformMainVantrel418.h"
@@ -16,6 +15,7 @@
 #include "shell/TformStandAloneModes.h"
 #include "shell/TformUpdateFirmware.h"
 #include "tests/shell/ProgramFixture.h"
+#include "widgets/TQORCPUMonitor.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORMeter.h"
 
