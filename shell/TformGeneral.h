@@ -22,6 +22,9 @@ class TformGeneral : public QWidget
 
 public:
     static constexpr int TitleHeight = 21;
+    // The caption's colour at rest; the title blinks between white and it. The skin's title bar is
+    // dark, so the resting caption is light.
+    static const QColor TitleColour;
 
     // `owner` is the main window (the tool window stays above it and hides with it); the caption
     // is the window's title and the title bar's text.
@@ -49,7 +52,8 @@ public:
     // Unfolds the window, moves it wholly onto its screen, shows it and blinks its title.
     void ShowAndFlash();
 
-    // One blink step of the title: white on an even count, black on an odd one.
+    // One blink step of the title: white on an even count, the resting colour on an odd one; from
+    // 6 it shows white and rest three times and ends at rest.
     void timerTimer();
 
     bool rememberedVisible = false;

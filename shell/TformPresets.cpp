@@ -19,6 +19,7 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
     setFixedSize(320, 260);
     listBoxNames->setObjectName("listBoxNames");
     editName->setObjectName("editName");
+    editName->setPlaceholderText("Preset name");
     auto *layout = new QGridLayout(this);
     layout->addWidget(listBoxNames, 0, 0, 5, 1);
     layout->addWidget(buttonSave, 0, 1);

@@ -21,7 +21,7 @@ protected:
     TformStandIn window;
 };
 
-TEST_F(ToolWindow, BlinkAlternatesWhiteAndBlackAndEndsBlack)
+TEST_F(ToolWindow, BlinkAlternatesWhiteAndTheRestingColourAndEndsAtRest)
 {
     window.ShowAndFlash();
     EXPECT_EQ(window.blinkCount, 6);
@@ -32,7 +32,9 @@ TEST_F(ToolWindow, BlinkAlternatesWhiteAndBlackAndEndsBlack)
         window.timerTimer();
         colours.push_back(window.label->palette().color(QPalette::WindowText));
     }
-    const std::vector<QColor> expected = {Qt::white, Qt::black, Qt::white, Qt::black, Qt::white, Qt::black};
+    const QColor white(Qt::white);
+    const QColor rest = TformGeneral::TitleColour;
+    const std::vector<QColor> expected = {white, rest, white, rest, white, rest};
     EXPECT_EQ(colours, expected);
     EXPECT_EQ(window.timer->interval(), 300);
 }
