@@ -158,9 +158,13 @@ void TformGeneral::ShowAndFlash()
 
 void TformGeneral::timerTimer()
 {
-    SetTitleColour(label, blinkCount % 2 == 0 ? QColor(Qt::white) : TitleColour);
-    if (blinkCount <= 1)
+    if (blinkCount <= 0)
+    {
+        SetTitleColour(label, TitleColour);
         timer->stop();
+        return;
+    }
+    SetTitleColour(label, blinkCount % 2 == 0 ? Qt::white : Qt::black);
     --blinkCount;
 }
 

@@ -21,7 +21,7 @@ protected:
     TformStandIn window;
 };
 
-TEST_F(ToolWindow, BlinkAlternatesWhiteAndTheRestingColourAndEndsAtRest)
+TEST_F(ToolWindow, BlinkShowsWhiteAndBlackThreeTimesThenTheRestingCaption)
 {
     window.ShowAndFlash();
     EXPECT_EQ(window.blinkCount, 6);
@@ -33,8 +33,9 @@ TEST_F(ToolWindow, BlinkAlternatesWhiteAndTheRestingColourAndEndsAtRest)
         colours.push_back(window.label->palette().color(QPalette::WindowText));
     }
     const QColor white(Qt::white);
-    const QColor rest = TformGeneral::TitleColour;
-    const std::vector<QColor> expected = {white, rest, white, rest, white, rest};
+    const QColor black(Qt::black);
+    const std::vector<QColor> expected = {
+        white, black, white, black, white, black, TformGeneral::TitleColour};
     EXPECT_EQ(colours, expected);
     EXPECT_EQ(window.timer->interval(), 300);
 }
