@@ -25,6 +25,7 @@
 #include "scene/TformLSSetup.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
+#include "shell/ProgramEmblem.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformAbout.h"
@@ -133,6 +134,7 @@ int RunVantrel418()
 
     // Only the program's own close ends it, not the last window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramEmblem::Icon());
     CloseRequestServer closeRequests;
     int result = 0;
     try

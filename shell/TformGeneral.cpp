@@ -30,6 +30,8 @@ void SetTitleColour(QLabel *label, const QColor &colour)
 
 } // namespace
 
+const QColor TformGeneral::TitleColour(0xB4, 0xBC, 0xC6);
+
 TformGeneral::TformGeneral(QWidget *owner, const QString &caption)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       panelTitle(new TQORPanel(this)), buttonClose(new QToolButton(panelTitle)),
@@ -50,6 +52,7 @@ TformGeneral::TformGeneral(QWidget *owner, const QString &caption)
     label->setFont(bold);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAutoFillBackground(false);
+    SetTitleColour(label, TitleColour);
 
     buttonClose->setObjectName("buttonClose");
     buttonClose->setAutoRaise(true);
@@ -155,9 +158,13 @@ void TformGeneral::ShowAndFlash()
 
 void TformGeneral::timerTimer()
 {
-    SetTitleColour(label, blinkCount % 2 == 0 ? Qt::white : Qt::black);
-    if (blinkCount <= 1)
+    if (blinkCount <= 0)
+    {
+        SetTitleColour(label, TitleColour);
         timer->stop();
+        return;
+    }
+    SetTitleColour(label, blinkCount % 2 == 0 ? Qt::white : Qt::black);
     --blinkCount;
 }
 
@@ -228,6 +235,6 @@ void TformGeneral::LayOutTitle()
     const int top = (TitleHeight - ButtonSize) / 2;
     buttonClose->setGeometry(w - ButtonMargin - ButtonSize, top, ButtonSize, ButtonSize);
     switchShowHide->setGeometry(w - 2 * (ButtonMargin + ButtonSize), top, ButtonSize, ButtonSize);
-    label->setGeometry(6, 0, std::max(0, w - 6 - 2 * (ButtonMargin + ButtonSize) - 4), TitleHeight);
+    label->setGeometry(10, 0, std::max(0, w - 10 - 2 * (ButtonMargin + ButtonSize) - 4), TitleHeight);
     panelMain->setGeometry(0, TitleHeight, w, std::max(0, height() - TitleHeight));
 }

@@ -22,6 +22,8 @@ class TformGeneral : public QWidget
 
 public:
     static constexpr int TitleHeight = 21;
+    // The caption's colour at rest. The skin's title bar is dark, so the resting caption is light.
+    static const QColor TitleColour;
 
     // `owner` is the main window (the tool window stays above it and hides with it); the caption
     // is the window's title and the title bar's text.
@@ -49,7 +51,10 @@ public:
     // Unfolds the window, moves it wholly onto its screen, shows it and blinks its title.
     void ShowAndFlash();
 
-    // One blink step of the title: white on an even count, black on an odd one.
+    // One blink step of the title: white on an even count, black on an odd one. From 6 the title
+    // shows white, black, white, black, white, black, 300 ms each; the step after the last one
+    // gives the caption its resting colour back and stops the timer (black would not read on the
+    // dark title bar).
     void timerTimer();
 
     bool rememberedVisible = false;

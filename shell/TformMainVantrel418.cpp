@@ -374,6 +374,12 @@ void TformMainVantrel418::StartUp(TformSplash *splash)
     }
 
     splash->SetStatus("Restoring settings...");
+    // Until the settings place them, the tool windows cascade over the main window.
+    std::vector<TformGeneral *> tools = SpatialLayoutWindows();
+    tools.push_back(formInputMixer);
+    tools.push_back(formOutputMixer);
+    for (std::size_t k = 0; k < tools.size(); ++k)
+        tools[k]->move(pos() + QPoint(24, 48) + QPoint(24, 24) * static_cast<int>(k));
     RestoreSettings();
 
     FillLayoutMenu(SpatialLayoutFile, Custom1);

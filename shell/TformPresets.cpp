@@ -21,6 +21,7 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
     listBoxNames->setObjectName("listBoxNames");
     listBoxNames->setSelectionMode(QAbstractItemView::SingleSelection);
     editName->setObjectName("editName");
+    editName->setPlaceholderText("Preset name");
     buttonSave->setObjectName("buttonSave");
     buttonLoad->setObjectName("buttonLoad");
     buttonDelete->setObjectName("buttonDelete");

@@ -17,7 +17,7 @@ TformStandIn::TformStandIn(QWidget *owner, const QString &caption, QSize mainSiz
     panelHeights = {TitleHeight, mainSize.height()};
     panelWidths = {mainSize.width()};
     notice->setObjectName("notice");
-    notice->setText(caption + "\n\nnot available in this version");
+    notice->setText("not available in this version");
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
     QPalette palette = notice->palette();

@@ -166,20 +166,26 @@ TEST_F(ProgramLife, ADamagedElementEndsTheRestoreThere)
     }
 }
 
-TEST_F(ProgramLife, ModeSpmsStartsInStereoMode)
+TEST_F(ProgramLife, ModeSpmsStartsInStereoModeAndOnlyYesMaximizes)
 {
     XmlDocument settings;
     ASSERT_TRUE(settings.LoadText(FullSettings()));
     settings.Root().Child("mode").SetText("SPMS");
+    settings.Root().Child("formMain").Child("maximized").SetText("Yes");
     WriteSettings(settings.ToText());
     bool stereo = false;
+    bool maximized = true;
     EXPECT_EQ(Run(
-                  [&] {
+                  [&]
+                  {
                       stereo = formSPMS != nullptr && formVBAP == nullptr &&
                                MenuShown(formMainVantrel418->MainMenuSPMS);
+                      maximized = formMainVantrel418->isMaximized();
                   }),
               0);
     EXPECT_TRUE(stereo);
+    EXPECT_FALSE(maximized) << "only \"yes\" maximizes";
+    EXPECT_TRUE(messages.messages.empty());
     XmlDocument saved;
     ASSERT_TRUE(ReadSettings(saved));
     EXPECT_EQ(saved.Root().ReadText("mode"), "SPMS");

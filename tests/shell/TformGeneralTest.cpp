@@ -21,7 +21,7 @@ protected:
     TformStandIn window;
 };
 
-TEST_F(ToolWindow, BlinkAlternatesWhiteAndBlackAndEndsBlack)
+TEST_F(ToolWindow, BlinkShowsWhiteAndBlackThreeTimesThenTheRestingCaption)
 {
     window.ShowAndFlash();
     EXPECT_EQ(window.blinkCount, 6);
@@ -32,7 +32,10 @@ TEST_F(ToolWindow, BlinkAlternatesWhiteAndBlackAndEndsBlack)
         window.timerTimer();
         colours.push_back(window.label->palette().color(QPalette::WindowText));
     }
-    const std::vector<QColor> expected = {Qt::white, Qt::black, Qt::white, Qt::black, Qt::white, Qt::black};
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    const std::vector<QColor> expected = {
+        white, black, white, black, white, black, TformGeneral::TitleColour};
     EXPECT_EQ(colours, expected);
     EXPECT_EQ(window.timer->interval(), 300);
 }
