@@ -4,9 +4,26 @@
 #include <QLineEdit>
 #include <QLocale>
 
-KnobAssociate::KnobAssociate(std::function<void()> onEnter, QObject *parent)
-    : QObject(parent), onEnter(std::move(onEnter))
+KnobAssociate::KnobAssociate(std::function<void(double)> takeValue, std::function<void()> rewrite,
+                             QObject *parent)
+    : QObject(parent), takeValue(std::move(takeValue)), rewrite(std::move(rewrite))
 {
+}
+
+void KnobAssociate::ReadAssociate()
+{
+    if (!edit)
+        return;
+    try
+    {
+        if (const auto number = Number(); number && takeValue)
+            takeValue(*number);
+    }
+    catch (...)
+    {
+    }
+    if (rewrite)
+        rewrite();
 }
 
 bool KnobAssociate::Set(QLineEdit *newEdit)
@@ -59,8 +76,7 @@ bool KnobAssociate::eventFilter(QObject *watched, QEvent *event)
         const auto key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
         {
-            if (onEnter)
-                onEnter();
+            ReadAssociate();
             return true;
         }
     }

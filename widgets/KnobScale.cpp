@@ -53,6 +53,14 @@ float ValueOf(const KnobValueScale &s, float position)
 
 std::optional<int> PositionOf(const KnobValueScale &s, float value)
 {
+    const auto position = UnclampedPositionOf(s, value);
+    if (!position)
+        return std::nullopt;
+    return ClampToInt(*position, s.Min, s.Max);
+}
+
+std::optional<double> UnclampedPositionOf(const KnobValueScale &s, float value)
+{
     if (!std::isfinite(value))
         return std::nullopt;
     const double span = static_cast<double>(s.Max) - s.Min;
@@ -83,7 +91,7 @@ std::optional<int> PositionOf(const KnobValueScale &s, float value)
     }
     if (std::isnan(position))
         return std::nullopt;
-    return ClampToInt(position, s.Min, s.Max);
+    return position;
 }
 
 int SolveAngle(int position, int min, int max, int minAngle, int maxAngle)
@@ -128,7 +136,12 @@ int PointerRadius(int faceHeight, int pointerHeight, int borderWidth)
 
 QPoint PointerPoint(int angle, int r, int cx, int cy, int height, bool round)
 {
-    const double theta = (angle - 900) * std::numbers::pi / 1800.0;
+    return PointerPoint(static_cast<double>(angle), r, cx, cy, height, round);
+}
+
+QPoint PointerPoint(double angle, int r, int cx, int cy, int height, bool round)
+{
+    const double theta = (angle - 900.0) * std::numbers::pi / 1800.0;
     const double x = std::cos(theta) * r + cx;
     const double y = height - (std::sin(theta) * r + cy);
     if (round)

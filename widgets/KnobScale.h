@@ -38,6 +38,9 @@ float ValueOf(const KnobValueScale &scale, float position);
 // 1 or below 0; equal ends of the value range; a value that is not finite).
 std::optional<int> PositionOf(const KnobValueScale &scale, float value);
 
+// The same position before the clamp to [Min, Max]: a whole number, or infinite.
+std::optional<double> UnclampedPositionOf(const KnobValueScale &scale, float value);
+
 // MinAngle + ((position - Min) * (MaxAngle - MinAngle)) div (Max - Min), truncating toward
 // zero; MinAngle when Max equals Min.
 int SolveAngle(int position, int min, int max, int minAngle, int maxAngle);
@@ -56,4 +59,5 @@ int PointerRadius(int faceHeight, int pointerHeight, int borderWidth);
 // The point on the circle of radius r around (cx, cy) at the angle, in a control `height` pixels
 // high. Rounded to the nearest pixel, or truncated toward zero when `round` is false.
 QPoint PointerPoint(int angle, int r, int cx, int cy, int height, bool round);
+QPoint PointerPoint(double angle, int r, int cx, int cy, int height, bool round);
 } // namespace KnobScale

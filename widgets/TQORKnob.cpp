@@ -25,7 +25,8 @@ QImage TQORKnob::DrawDefaultPointer()
 
 TQORKnob::TQORKnob(QWidget *parent)
     : QWidget(parent), knobBitmap(DrawDefaultKnob()), pointerBitmap(DrawDefaultPointer()),
-      associate(new KnobAssociate([this] { ReadAssociate(); }, this))
+      associate(new KnobAssociate([this](double value) { SetValue(static_cast<float>(value)); },
+                                  [this] { UpdateAssociate(); }, this))
 {
     setGeometry(0, 0, 50, 50);
     setFocusPolicy(Qt::TabFocus);
@@ -268,21 +269,6 @@ void TQORKnob::UpdateAssociate()
         associate->SetText(QString::number(position));
     else
         associate->SetText(FormatFixed(GetValue(), 7, valuePrecision));
-}
-
-void TQORKnob::ReadAssociate()
-{
-    if (!associate->Edit())
-        return;
-    try
-    {
-        if (const auto number = associate->Number())
-            SetValue(static_cast<float>(*number));
-    }
-    catch (...)
-    {
-    }
-    UpdateAssociate();
 }
 
 void TQORKnob::Loaded()

@@ -120,7 +120,6 @@ private:
     void SolvePointerPosition();
     void KnobBitmapOnChange();
     void PointerBitmapOnChange();
-    void ReadAssociate();
     void MouseMove(Qt::MouseButtons buttons, int x, int y);
 
     static QImage DrawDefaultKnob();

@@ -2,6 +2,7 @@
 
 #include "widgets/BuiltInImages.h"
 #include "widgets/FixedFormat.h"
+#include "widgets/HintPlate.h"
 #include "widgets/SkinImages.h"
 #include "widgets/VclCanvas.h"
 
@@ -263,18 +264,8 @@ void TQORSlider::paintEvent(QPaintEvent *)
     if (!isEnabled())
         return;
     painter.drawImage(QPoint(thumbLeft, thumbTop), thumbFrames[hasFocus() ? 1 : 0]);
-    const QString text = showPositionHint && (dragging || hintRequested) ? HintText() : QString();
-    if (!text.isEmpty())
-    {
-        const QFontMetrics metrics(font());
-        const QRect plate(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 190));
-        painter.drawRoundedRect(plate, 2, 2);
-        painter.setPen(QColor(0xF2, 0xF2, 0xEE));
-        painter.drawText(QPoint(2, 1 + metrics.ascent()), text);
-    }
+    if (showPositionHint && (dragging || hintRequested))
+        DrawHintPlate(painter, font(), HintText());
     hintRequested = false;
 }
 

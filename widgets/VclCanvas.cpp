@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace VclCanvas
 {
@@ -18,7 +19,7 @@ void Rectangle(QPainter &painter, int l, int t, int r, int b, std::optional<QCol
 {
     if (!pen)
     {
-        if (brush)
+        if (brush && r - 1 > l && b - 1 > t)
             painter.fillRect(Rect(l, t, r - 1, b - 1), *brush);
         return;
     }
@@ -41,6 +42,60 @@ void Ellipse(QPainter &painter, int l, int t, int r, int b, std::optional<QColor
     painter.setBrush(brush ? QBrush(*brush) : QBrush(Qt::NoBrush));
     painter.drawEllipse(QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1));
     painter.restore();
+}
+
+void HatchedRectangle(QPainter &painter, int l, int t, int r, int b, const QColor &color,
+                      Qt::BrushStyle pattern)
+{
+    if (r <= l || b <= t)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrushOrigin(0, 0);
+    painter.fillRect(Rect(l + 1, t + 1, r - 1, b - 1), QBrush(color, pattern));
+    painter.restore();
+    Rectangle(painter, l, t, r, b, color, std::nullopt);
+}
+
+namespace
+{
+
+// The pixels from a toward b with b left out, as the first pixel and a count: (first, count).
+std::pair<int, int> Span(int a, int b)
+{
+    if (b >= a)
+        return {a, b - a};
+    return {b + 1, a - b};
+}
+
+} // namespace
+
+void HLine(QPainter &painter, int x1, int x2, int y, const QColor &color)
+{
+    const auto [first, count] = Span(x1, x2);
+    if (count > 0)
+        painter.fillRect(QRect(first, y, count, 1), color);
+}
+
+void VLine(QPainter &painter, int x, int y1, int y2, const QColor &color)
+{
+    const auto [first, count] = Span(y1, y2);
+    if (count > 0)
+        painter.fillRect(QRect(x, first, 1, count), color);
+}
+
+void DottedHLine(QPainter &painter, int x1, int x2, int y, const QColor &color)
+{
+    const int step = x2 >= x1 ? 2 : -2;
+    for (int x = x1; step > 0 ? x < x2 : x > x2; x += step)
+        painter.fillRect(QRect(x, y, 1, 1), color);
+}
+
+void DottedVLine(QPainter &painter, int x, int y1, int y2, const QColor &color)
+{
+    const int step = y2 >= y1 ? 2 : -2;
+    for (int y = y1; step > 0 ? y < y2 : y > y2; y += step)
+        painter.fillRect(QRect(x, y, 1, 1), color);
 }
 
 void CopyRect(QImage &target, int x, int y, const QImage &source, int l, int t, int r, int b)

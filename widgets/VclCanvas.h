@@ -22,6 +22,10 @@ inline constexpr QRgb clMaroon = 0xFF800000;
 inline constexpr QRgb clSilver = 0xFFC0C0C0;
 inline constexpr QRgb clBtnFace = 0xFFF0F0F0;
 inline constexpr QRgb clBtnShadow = 0xFFA0A0A0;
+inline constexpr QRgb clWindow = 0xFFFFFFFF;
+inline constexpr QRgb clBlue = 0xFF0000FF;
+inline constexpr QRgb clGreen = 0xFF008000;
+inline constexpr QRgb clGray = 0xFF808080;
 
 // The pixels of (l, t, r, b): columns l..r-1, rows t..b-1.
 QRect Rect(int l, int t, int r, int b);
@@ -34,6 +38,19 @@ void Rectangle(QPainter &painter, int l, int t, int r, int b, std::optional<QCol
 // An ellipse inscribed in (l, t, r, b), aliased, with a one-pixel pen and an optional fill.
 void Ellipse(QPainter &painter, int l, int t, int r, int b, std::optional<QColor> pen,
              std::optional<QColor> brush);
+
+// A rectangle outlined with a one-pixel pen over the pixels of (l, t, r, b) and hatched inside
+// with the pattern in the same colour; the ground stays visible between the hatch lines.
+void HatchedRectangle(QPainter &painter, int l, int t, int r, int b, const QColor &color,
+                      Qt::BrushStyle pattern);
+
+// One-pixel lines as the classic canvas draws them: from the first point toward the second, the
+// second point itself not drawn. Horizontal and vertical only; either direction.
+void HLine(QPainter &painter, int x1, int x2, int y, const QColor &color);
+void VLine(QPainter &painter, int x, int y1, int y2, const QColor &color);
+// The same, dotted: every second pixel, starting with the first.
+void DottedHLine(QPainter &painter, int x1, int x2, int y, const QColor &color);
+void DottedVLine(QPainter &painter, int x, int y1, int y2, const QColor &color);
 
 // Plain copy of the source rectangle (l, t, r, b) to the destination rectangle of the same
 // size whose top-left corner is (x, y), alpha included; pixels outside either image are skipped.

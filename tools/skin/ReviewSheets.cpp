@@ -1,19 +1,29 @@
 #include "tools/skin/ReviewSheets.h"
 
 #include "shell/TSkinBitmaps.h"
+#include "tools/skin/ResponseCurves.h"
+#include "widgets/TQORCPUMonitor.h"
+#include "widgets/TQORDoubleKnob.h"
 #include "widgets/TQOREdit.h"
+#include "widgets/TQOREqualizerPlot.h"
+#include "widgets/TQORFineKnob.h"
+#include "widgets/TQORFrequencyResponsePlot.h"
+#include "widgets/TQORImpulseResponsePlot.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORMeter.h"
 #include "widgets/TQORMeterScale.h"
 #include "widgets/TQORPanel.h"
+#include "widgets/TQORSequenceRecorder.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -236,6 +246,391 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, QRect at, Qt::Alignment 
     label->setGeometry(at);
     label->setAlignment(align);
     return label;
+}
+
+// A mouse event sent straight to a control (the review windows are never really clicked).
+void SendMouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TQORDoubleKnob *MakeDoubleKnob(TQORPanel *body, const TSkinBitmaps &skin, QRect at, int p1, int p2)
+{
+    auto *knob = new TQORDoubleKnob(body);
+    knob->setGeometry(at);
+    knob->SetPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+    knob->Loaded();
+    knob->SetDoubleKnobBitmap(skin.Bitmap(u"doubleKnob"));
+    knob->SetPointerBitmap(skin.Bitmap(u"bigPointer"));
+    knob->SetValues(static_cast<float>(p1), static_cast<float>(p2));
+    return knob;
+}
+
+// The mixer strips' delay knob: 0..300 ms in 0.01 ms steps, with its read-out.
+TQORFineKnob *MakeDelayKnob(TQORPanel *body, const TSkinBitmaps &skin, QRect at, float ms)
+{
+    auto *edit = MakeReadout(body, QRect(at.left() + 2, at.bottom() + 4, at.width() - 4, 16));
+    auto *knob = new TQORFineKnob(body);
+    knob->setGeometry(at);
+    knob->SetFineBorderWidth(16);
+    knob->SetCoarseMax(299);
+    knob->SetFineSteps(100);
+    knob->SetValueMin(0);
+    knob->SetValueMax(300);
+    knob->SetValuePrecision(2);
+    knob->SetAssociate(edit);
+    knob->Loaded();
+    knob->SetKnobBitmap(skin.Bitmap(u"coarseKnob"));
+    knob->SetCoarsePointerBitmap(skin.Bitmap(u"bigPointer"));
+    knob->SetFinePointerBitmap(skin.Bitmap(u"pointer"));
+    knob->SetValue(ms);
+    return knob;
+}
+
+// The equaliser window's plot of one channel: a low shelf, a cut in the mids and a presence lift,
+// evaluated at the plot's columns along its label grid (62 Hz .. 16 kHz, two octaves apart).
+void DrawEqualizerCurve(TQOREqualizerPlot *plot)
+{
+    const int columns = plot->GetPlotWidth();
+    const double spacing = (plot->PlotAreaWidth()) / (plot->LabelsX().size() + 0.16);
+    std::vector<float> freqs;
+    for (int i = 0; i < columns; ++i)
+        freqs.push_back(static_cast<float>(62.5 * std::pow(4.0, (i + 1 - spacing) / spacing)));
+    using namespace ResponseCurves;
+    const auto curve = MagnitudeDb(
+        {LowShelf(120, 5.0), Peak(700, -7.5, 1.6), Peak(3500, 4.0, 2.2), HighShelf(12000, -3.0)}, freqs);
+    plot->DrawCurve(curve, 0);
+}
+
+// A three-way crossover (fourth-order Linkwitz-Riley at 250 Hz and 3 kHz) with its sum, or a
+// three-band equaliser with its sum and controllers, over the plot's present range.
+void DrawResponseCurves(TQORFrequencyResponsePlot *plot, bool equaliser)
+{
+    using namespace ResponseCurves;
+    const auto freqs = LogSpaced(plot->MinFreq(), plot->MaxFreq(), plot->GetPlotWidth());
+    plot->ClearCurves();
+    std::vector<std::vector<float>> parts;
+    if (equaliser)
+    {
+        const double bands[3][3] = {{90, 6, 0.9}, {800, -9, 2.0}, {5200, 4.5, 1.2}};
+        for (int i = 0; i < 3; ++i)
+        {
+            parts.push_back(MagnitudeDb({Peak(bands[i][0], bands[i][1], bands[i][2])}, freqs));
+            plot->SetController(i, static_cast<float>(bands[i][0]), static_cast<float>(bands[i][1]),
+                                static_cast<float>(bands[i][2]), true);
+        }
+    }
+    else
+    {
+        parts.push_back(MagnitudeDb({LowPass(250), LowPass(250)}, freqs));
+        parts.push_back(MagnitudeDb({HighPass(250), HighPass(250), LowPass(3000), LowPass(3000)}, freqs));
+        parts.push_back(MagnitudeDb({HighPass(3000), HighPass(3000)}, freqs));
+    }
+    std::vector<float> sum(freqs.size());
+    for (size_t i = 0; i < freqs.size(); ++i)
+    {
+        double power = 0;
+        for (const auto &part : parts)
+            power += equaliser ? part[i] : std::pow(10.0, part[i] / 20.0);
+        sum[i] = static_cast<float>(equaliser ? power : 20 * std::log10(std::max(power, 1e-9)));
+    }
+    const int first = equaliser ? 0 : 3;
+    for (size_t i = 0; i < parts.size(); ++i)
+        plot->DrawCurve(freqs, parts[i], first + static_cast<int>(i));
+    plot->DrawCurve(freqs, sum, equaliser ? 3 : 6);
+    plot->UpdateCurves();
+}
+
+TQORFrequencyResponsePlot *MakeResponsePlot(TQORPanel *body, QRect at, bool equaliser)
+{
+    auto *plot = new TQORFrequencyResponsePlot(body);
+    plot->setGeometry(at);
+    const QColor pens[7] = {
+        Qt::red, Qt::green, Qt::blue, Qt::red, Qt::green, Qt::blue, QColor(0x80, 0x80, 0)};
+    for (int i = 0; i < 7; ++i)
+    {
+        plot->SetLineColor(i, pens[i]);
+        plot->SetLineWidth(i, i >= 3 && i < 6 ? 2 : 1);
+    }
+    if (equaliser)
+    {
+        plot->SetLineWidth(3, 2);
+        plot->SetLineColor(3, QColor(0x80, 0x80, 0));
+        plot->SetMindB(-24);
+        plot->SetMaxdB(24);
+        plot->AddControllers(3);
+    }
+    plot->SetComponentColor(QColor(0xC0, 0xC0, 0xC0));
+    plot->SetTransparent(true);
+    plot->Loaded();
+    QObject::connect(plot, &TQORFrequencyResponsePlot::OnZoomChange, plot,
+                     [equaliser](TQORFrequencyResponsePlot *sender)
+                     {
+                         sender->ComputeControllersPositions();
+                         DrawResponseCurves(sender, equaliser);
+                     });
+    DrawResponseCurves(plot, equaliser);
+    return plot;
+}
+
+// The early reflections of a room as the virtual room window shows them: delays in samples and
+// gains of the first image sources, from a fixed pseudo-random room.
+void DrawReflections(TQORImpulseResponsePlot *plot)
+{
+    std::vector<float> delays, gains;
+    unsigned seed = 418;
+    const auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    for (int i = 0; i < 36; ++i)
+    {
+        const double distance = 2.0 + 28.0 * std::pow(next(), 0.8);
+        delays.push_back(static_cast<float>(distance / 343.0 * 48000.0));
+        gains.push_back(static_cast<float>((0.35 + 0.65 * next()) / distance));
+    }
+    plot->DrawPlot(delays, gains);
+}
+
+void AddKit2Rows(std::vector<Row> &rows, const TSkinBitmaps &skin)
+{
+    const auto &s = skin;
+
+    Row knobs{
+        QStringLiteral("Double knobs (range; pointer 2 taken; hint while dragged; one position; disabled) "
+                       "and fine knobs (delay 0..300 ms)"),
+        {}};
+    knobs.samples.push_back({QStringLiteral("double knob 0..100"),
+                             {78, 72},
+                             [&s](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 MakeDoubleKnob(body, s, QRect(14, 11, 50, 50), 0, 100);
+                                 return nullptr;
+                             }});
+    knobs.samples.push_back(
+        {QStringLiteral("25..70, 2 taken"),
+         {78, 72},
+         [&s](TQORPanel *body, std::function<void()> &shot) -> QWidget *
+         {
+             auto *knob = MakeDoubleKnob(body, s, QRect(14, 11, 50, 50), 25, 70);
+             shot = [knob]
+             {
+                 const QPoint at(46, 20);
+                 SendMouse(knob, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                 SendMouse(knob, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+             };
+             return knob;
+         }});
+    knobs.samples.push_back(
+        {QStringLiteral("hint while dragged"),
+         {96, 72},
+         [&s](TQORPanel *body, std::function<void()> &shot) -> QWidget *
+         {
+             auto *knob = MakeDoubleKnob(body, s, QRect(23, 11, 50, 50), 10, 60);
+             knob->SetValueMode(vmExponential);
+             knob->SetValueBase(10);
+             knob->SetValueExponentMin(1.30103f);
+             knob->SetValueExponentMax(4.30103f);
+             knob->SetShowPositionHint(true);
+             shot = [knob]
+             {
+                 SendMouse(knob, QEvent::MouseButtonPress, QPoint(40, 12), Qt::LeftButton, Qt::LeftButton);
+                 SendMouse(knob, QEvent::MouseMove, QPoint(46, 30), Qt::NoButton, Qt::LeftButton);
+             };
+             return knob;
+         }});
+    knobs.samples.push_back({QStringLiteral("one position"),
+                             {78, 72},
+                             [&s](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 MakeDoubleKnob(body, s, QRect(14, 11, 50, 50), 40, 40);
+                                 return nullptr;
+                             }});
+    knobs.samples.push_back({QStringLiteral("disabled"),
+                             {78, 72},
+                             [&s](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 MakeDoubleKnob(body, s, QRect(14, 11, 50, 50), 30, 80)->setEnabled(false);
+                                 return nullptr;
+                             }});
+    struct FineSample
+    {
+        const char *caption;
+        float ms;
+        int focus; // 0 none, 1 coarse ring taken, 2 fine disc taken
+        bool enabled;
+    };
+    const FineSample fines[] = {{"delay 12.50 ms", 12.5f, 0, true},
+                                {"ring taken, 120.37 ms", 120.37f, 1, true},
+                                {"disc taken, 299.99 ms", 300.0f, 2, true},
+                                {"disabled", 60.0f, 0, false}};
+    for (const auto &f : fines)
+        knobs.samples.push_back(
+            {QString::fromLatin1(f.caption),
+             {96, 100},
+             [&s, f](TQORPanel *body, std::function<void()> &shot) -> QWidget *
+             {
+                 auto *knob = MakeDelayKnob(body, s, QRect(13, 6, 70, 70), f.ms);
+                 knob->setEnabled(f.enabled);
+                 if (f.focus == 0)
+                     return nullptr;
+                 shot = [knob, f]
+                 {
+                     const QPoint at = f.focus == 2 ? knob->Centre() : QPoint(2, 35);
+                     SendMouse(knob, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                     SendMouse(knob, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                 };
+                 return knob;
+             }});
+    rows.push_back(knobs);
+
+    Row monitors{QStringLiteral("Load monitors: host CPU, DSP above the warning value, a failed sample"), {}};
+    monitors.samples.push_back({QStringLiteral("monitor window body"),
+                                {170, 82},
+                                [](TQORPanel *body, std::function<void()> &) -> QWidget *
+                                {
+                                    const struct
+                                    {
+                                        const char *label;
+                                        int usage;
+                                    } bars[] = {{"CPU:", 23}, {"DSP:", 86}, {"CPU:", -1}};
+                                    for (int i = 0; i < 3; ++i)
+                                    {
+                                        MakeLabel(body, QString::fromLatin1(bars[i].label),
+                                                  QRect(12, 12 + i * 21, 40, 15),
+                                                  Qt::AlignVCenter | Qt::AlignLeft);
+                                        auto *monitor = new TQORCPUMonitor(body);
+                                        monitor->setGeometry(56, 12 + i * 21, 100, 15);
+                                        monitor->Loaded();
+                                        monitor->SetUsage(bars[i].usage);
+                                    }
+                                    return nullptr;
+                                }});
+    rows.push_back(monitors);
+
+    Row plots{QStringLiteral("Plots: equaliser (+-12 dB, zoomed +-24 dB); frequency response (crossover, "
+                             "equaliser with controllers, zoomed by a click); early reflections"),
+              {}};
+    for (bool zoom : {false, true})
+        plots.samples.push_back(
+            {zoom ? QStringLiteral("equaliser plot, zoomed") : QStringLiteral("equaliser plot"),
+             {320, 170},
+             [zoom](TQORPanel *body, std::function<void()> &) -> QWidget *
+             {
+                 auto *plot = new TQOREqualizerPlot(body);
+                 plot->setGeometry(10, 10, 300, 150);
+                 plot->SetComponentColor(QColor(0xC0, 0xC0, 0xC0));
+                 plot->SetTransparent(true);
+                 plot->SetZoom(zoom);
+                 plot->Loaded();
+                 DrawEqualizerCurve(plot);
+                 return nullptr;
+             }});
+    plots.samples.push_back({QStringLiteral("crossover, -99..12 dB"),
+                             {320, 170},
+                             [](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 MakeResponsePlot(body, QRect(10, 10, 300, 150), false);
+                                 return nullptr;
+                             }});
+    plots.samples.push_back({QStringLiteral("equaliser, -24..24 dB, controllers"),
+                             {320, 170},
+                             [](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 MakeResponsePlot(body, QRect(10, 10, 300, 150), true);
+                                 return nullptr;
+                             }});
+    plots.samples.push_back({QStringLiteral("zoomed by a rubber band"),
+                             {320, 170},
+                             [](TQORPanel *body, std::function<void()> &shot) -> QWidget *
+                             {
+                                 auto *plot = MakeResponsePlot(body, QRect(10, 10, 300, 150), true);
+                                 shot = [plot]
+                                 {
+                                     const int left = plot->PlotLeft();
+                                     SendMouse(plot, QEvent::MouseButtonPress, QPoint(left + 40, 20),
+                                               Qt::LeftButton, Qt::LeftButton);
+                                     SendMouse(plot, QEvent::MouseMove, QPoint(left + 170, 110), Qt::NoButton,
+                                               Qt::LeftButton);
+                                     SendMouse(plot, QEvent::MouseButtonRelease, QPoint(left + 170, 110),
+                                               Qt::LeftButton, Qt::NoButton);
+                                 };
+                                 return nullptr;
+                             }});
+    plots.samples.push_back({QStringLiteral("early reflections 98 x 64"),
+                             {118, 84},
+                             [](TQORPanel *body, std::function<void()> &) -> QWidget *
+                             {
+                                 auto *plot = new TQORImpulseResponsePlot(body);
+                                 plot->setGeometry(10, 10, 98, 64);
+                                 plot->Loaded();
+                                 DrawReflections(plot);
+                                 return nullptr;
+                             }});
+    rows.push_back(plots);
+
+    Row timeline{
+        QStringLiteral("Trajectory timeline: lanes of source 1, source 2 and the listener with their "
+                       "movement ranges and events, a selection, the play position"),
+        {}};
+    struct TimelineLook
+    {
+        const char *caption;
+        QColor text, topBar, thumb, marker, ground, lines, objects[3], events;
+    };
+    const TimelineLook looks[] = {
+        {"as the trajectory editor's form sets it (60 s, 30 s shown)",
+         Qt::black,
+         QColor(0xC0, 0xC0, 0xC0),
+         QColor(0x80, 0x80, 0x80),
+         QColor(0, 0, 0x80),
+         QColor(0xD4, 0xD0, 0xC8),
+         Qt::black,
+         {Qt::red, QColor(0, 0x80, 0), QColor(0x80, 0, 0x80)},
+         QColor(0x80, 0, 0)},
+        {"the same in graphite colours",
+         QColor(0xE6, 0xE8, 0xEA),
+         QColor(0x3A, 0x3E, 0x45),
+         QColor(0x5A, 0x60, 0x68),
+         QColor(0x62, 0xD8, 0xFF),
+         QColor(0x16, 0x17, 0x1A),
+         QColor(0xE8, 0xEA, 0xEC),
+         {QColor(0xFF, 0xB3, 0x3C), QColor(0x62, 0xD8, 0xFF), QColor(0x62, 0xF0, 0x6C)},
+         QColor(0xFF, 0x36, 0x2A)}};
+    for (const auto &look : looks)
+        timeline.samples.push_back({QString::fromLatin1(look.caption),
+                                    {413, 185},
+                                    [look](TQORPanel *body, std::function<void()> &) -> QWidget *
+                                    {
+                                        auto *sr = new TQORSequenceRecorder(body);
+                                        sr->setGeometry(10, 8, 393, 169);
+                                        QPalette palette = sr->palette();
+                                        palette.setColor(QPalette::WindowText, look.text);
+                                        sr->setPalette(palette);
+                                        sr->SetTopBarColor(look.topBar);
+                                        sr->SetThumbColor(look.thumb);
+                                        sr->SetMarkerColor(look.marker);
+                                        sr->SetColor(look.ground);
+                                        sr->SetLinesColor(look.lines);
+                                        sr->SetObject1Color(look.objects[0]);
+                                        sr->SetObject2Color(look.objects[1]);
+                                        sr->SetObject3Color(look.objects[2]);
+                                        sr->SetObject1EventColor(look.events);
+                                        sr->SetObject2EventColor(look.events);
+                                        sr->SetLength(2400);
+                                        sr->SetSelStop(1400);
+                                        sr->SetSelStart(200);
+                                        sr->SetMovementRanges({{120, 380}, {520, 900}, {1100, 1320}}, 0);
+                                        sr->SetMovementRanges({{300, 640}, {980, 1500}}, 1);
+                                        sr->SetMovementRanges({{700, 760}, {1200, 1262}}, 2);
+                                        sr->SetEventsPositions({240, 241, 410, 415, 822, 1010, 1290}, 0);
+                                        sr->SetEventsPositions({330, 560, 561, 562, 1180}, 1);
+                                        sr->SetPosition(830);
+                                        return nullptr;
+                                    }});
+    rows.push_back(timeline);
 }
 
 std::vector<Row> Rows(const TSkinBitmaps &skin)
@@ -516,6 +911,7 @@ std::vector<Row> Rows(const TSkinBitmaps &skin)
                                   return nullptr;
                               }});
     rows.push_back(meters);
+    AddKit2Rows(rows, skin);
     return rows;
 }
 
