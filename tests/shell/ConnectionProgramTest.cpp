@@ -297,7 +297,9 @@ TEST_F(ConnectedProgram, AnOldFirmwareIsReplacedThroughTheOffer)
     for (const SimMessage &message : unit->Messages())
     {
         if (afterMode)
+        {
             EXPECT_TRUE(message.kind == Message::FirmwareRecord || message.kind == Message::ImageEnd);
+        }
         afterMode = afterMode || message.kind == Message::LinkMode;
     }
     EXPECT_EQ(USBConnection::GetInstance(false), nullptr);
