@@ -1,6 +1,7 @@
 #include "update/RuntimeFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -12,8 +13,14 @@ namespace RuntimeFolder
 std::optional<QString> PathFor(const QByteArray &xdgRuntimeDir, const QString &temporaryFolder, uid_t uid,
                                QString &error)
 {
-    if (!xdgRuntimeDir.isEmpty())
-        return QFile::decodeName(xdgRuntimeDir);
+    // The main program's rule: an absolute path to an existing folder, else the fallback. Both
+    // programs must come to the same folder, or the lock probed here would not be the one held.
+    if (xdgRuntimeDir.startsWith('/'))
+    {
+        const QString xdg = QFile::decodeName(xdgRuntimeDir);
+        if (QFileInfo(xdg).isDir())
+            return xdg;
+    }
 
     const QString folder = QStringLiteral("%1/vantrel418-%2").arg(temporaryFolder).arg(uid);
     const QByteArray native = QFile::encodeName(folder);

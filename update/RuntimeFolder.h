@@ -6,7 +6,8 @@
 #include <sys/types.h>
 
 // The per-user runtime folder where the main program keeps its single-instance lock and its
-// close-request socket: $XDG_RUNTIME_DIR, else /tmp/vantrel418-<uid>, created with mode 0700.
+// close-request socket: $XDG_RUNTIME_DIR when it names an existing folder by an absolute path,
+// else /tmp/vantrel418-<uid>, created with mode 0700 (the main program's own rule).
 namespace RuntimeFolder
 {
 // The folder of the running user; nothing and a reason when it cannot be used.

@@ -28,7 +28,9 @@ TEST(RuntimeFolder, UsesXdgElseAPrivateFolderOfTheUser)
     const QString fallback = QStringLiteral("%1/vantrel418-%2").arg(base).arg(uid);
     QString error;
 
-    EXPECT_EQ(RuntimeFolder::PathFor("/run/user/1000", base, uid, error), QStringLiteral("/run/user/1000"));
+    QDir(base).mkdir(QStringLiteral("xdg"));
+    const QString xdg = base + QStringLiteral("/xdg");
+    EXPECT_EQ(RuntimeFolder::PathFor(xdg.toLocal8Bit(), base, uid, error), xdg);
     EXPECT_FALSE(QDir(fallback).exists());
 
     // Made with 0700 on first use, and taken again as it is.
@@ -37,6 +39,11 @@ TEST(RuntimeFolder, UsesXdgElseAPrivateFolderOfTheUser)
     ASSERT_EQ(stat(fallback.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(RuntimeFolder::PathFor(QByteArray(), base, uid, error), fallback);
+
+    // The main program passes over a value that is no absolute path to a folder: so does the updater,
+    // or the two would look for the lock in different places.
+    for (const QByteArray &unusable : {QByteArray("xdg"), (base + QStringLiteral("/missing")).toLocal8Bit()})
+        EXPECT_EQ(RuntimeFolder::PathFor(unusable, base, uid, error), fallback) << unusable.toStdString();
 
     // One that others can enter, or a link, could be someone else's: refused.
     chmod(fallback.toLocal8Bit().constData(), 0755);
