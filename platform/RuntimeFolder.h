@@ -4,8 +4,9 @@
 #include <string>
 
 // The per-user runtime folder where the running program keeps its single-instance lock and its
-// close-request socket: $XDG_RUNTIME_DIR, else /tmp/vantrel418-<uid>, created with mode 0700.
-// The updater finds the program through the same folder.
+// close-request socket: $XDG_RUNTIME_DIR when it names an existing folder by an absolute path,
+// else /tmp/vantrel418-<uid>, created with mode 0700. The updater finds the program through the
+// same folder: both use the one rule of update/RuntimeFolder.h.
 namespace RuntimeFolder
 {
 // Throws std::runtime_error when the fallback folder cannot be created, or exists but is not a
