@@ -1,15 +1,20 @@
 #include "platform/CloseRequestServer.h"
 
 #include "platform/RuntimeFolder.h"
+#include "update/MainProgramCloser.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace
 {
+
+// The updater's closer connects to this name.
+static_assert(std::string_view(CloseRequestServer::SocketName) == MainProgramCloser::SocketName);
 
 // A client has this long to send its line; the longest line read.
 constexpr int RequestTimeoutMs = 5000;

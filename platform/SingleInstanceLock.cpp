@@ -1,6 +1,7 @@
 #include "platform/SingleInstanceLock.h"
 
 #include "platform/RuntimeFolder.h"
+#include "update/InstanceLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,7 +12,8 @@
 
 std::filesystem::path SingleInstanceLock::DefaultFile()
 {
-    return RuntimeFolder::File("Vantrel418.lock");
+    // The updater probes the same file to learn whether the program runs.
+    return RuntimeFolder::File(InstanceLock::FileName);
 }
 
 SingleInstanceLock::SingleInstanceLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
