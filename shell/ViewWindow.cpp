@@ -15,7 +15,6 @@ void ViewWindow::Place(int left, int top, int width, int height, int state)
 {
     showNormal();
     setGeometry(left, top, width, height);
-    normalBounds = geometry();
     if (state == 2)
         showMaximized();
     else if (state == 1)
@@ -47,22 +46,4 @@ void ViewWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     showMinimized();
-}
-
-void ViewWindow::moveEvent(QMoveEvent *event)
-{
-    QMdiSubWindow::moveEvent(event);
-    RememberNormalBounds();
-}
-
-void ViewWindow::resizeEvent(QResizeEvent *event)
-{
-    QMdiSubWindow::resizeEvent(event);
-    RememberNormalBounds();
-}
-
-void ViewWindow::RememberNormalBounds()
-{
-    if (State() == 0)
-        normalBounds = geometry();
 }

@@ -6,7 +6,7 @@
 class QMdiArea;
 
 // The base of the main window's view windows (the spatial layout and the stereo setup): a child
-// window of the main window's document area that remembers its bounds in the normal state.
+// window of the main window's document area that is placed and stored with its window state.
 // Closing it minimises it.
 class ViewWindow : public QMdiSubWindow
 {
@@ -23,16 +23,7 @@ public:
     // Stores the window state and, only in the normal state, the bounds.
     void StoreState(std::uint8_t &state, std::int32_t &left, std::int32_t &top, std::int32_t &width,
                     std::int32_t &height) const;
-    // The bounds of the normal state (the last ones seen in it).
-    QRect NormalBounds() const { return normalBounds; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void RememberNormalBounds();
-
-    QRect normalBounds;
 };
