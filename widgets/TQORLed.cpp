@@ -4,10 +4,8 @@
 #include "widgets/SkinImages.h"
 #include "widgets/VclCanvas.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
-#include <exception>
 
 QImage TQORLed::DrawDefaultLed()
 {
@@ -27,8 +25,7 @@ TQORLed::TQORLed(QWidget *parent) : QWidget(parent), ledBitmap(DrawDefaultLed())
 {
     setGeometry(0, 0, 20, 20);
     setFocusPolicy(Qt::NoFocus);
-    RefreshParameters();
-    DrawComponent();
+    LedBitmapOnChange();
     offTimer.setInterval(1000);
     connect(&offTimer, &QTimer::timeout, this, &TQORLed::TimerTimer);
 }
@@ -43,10 +40,13 @@ void TQORLed::SetLedBitmap(const QImage &image)
 
 void TQORLed::LedBitmapOnChange()
 {
+    // The frames are cut once per strip: a lamp driven by status frames only picks one when it
+    // paints.
     try
     {
         RefreshParameters();
-        DrawComponent();
+        for (int i = 0; i < 2; ++i)
+            frames[i] = SkinImages::Frame(ledBitmap.InUse(), i);
         update();
     }
     catch (...)
@@ -61,7 +61,6 @@ void TQORLed::SetStateOn(bool value)
         if (value == stateOn)
             return;
         stateOn = value;
-        DrawComponent();
         update();
         return;
     }
@@ -73,7 +72,6 @@ void TQORLed::SetStateOn(bool value)
         return;
     }
     stateOn = true;
-    DrawComponent();
     update();
     offTimer.start();
 }
@@ -89,7 +87,6 @@ void TQORLed::SetAutoOffInterval(unsigned short milliseconds)
 void TQORLed::Loaded()
 {
     RefreshParameters();
-    DrawComponent();
     update();
 }
 
@@ -99,7 +96,6 @@ void TQORLed::TimerTimer()
         return;
     offTimer.stop();
     stateOn = false;
-    DrawComponent();
     update();
 }
 
@@ -110,39 +106,16 @@ void TQORLed::RefreshParameters()
     lampTop = (height() - strip.height()) / 2;
 }
 
-void TQORLed::DrawComponent()
-{
-    // A lamp driven by status frames may redraw many times a second: a failure is reported once
-    // in the log, never in a message box, and the lamp keeps its state.
-    try
-    {
-        QImage drawing(std::max(width(), 1), std::max(height(), 1), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        QPainter painter(&drawing);
-        painter.drawImage(QPoint(lampLeft, lampTop), SkinImages::Frame(ledBitmap.InUse(), stateOn ? 0 : 1));
-        painter.end();
-        image = drawing;
-    }
-    catch (const std::exception &error)
-    {
-        static bool reported = false;
-        if (!reported)
-            qWarning("TQORLed: drawing failed: %s", error.what());
-        reported = true;
-    }
-}
-
 void TQORLed::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image);
+    painter.drawImage(QPoint(lampLeft, lampTop), frames[stateOn ? 0 : 1]);
 }
 
 void TQORLed::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     RefreshParameters();
-    DrawComponent();
 }
 
 void TQORLed::mousePressEvent(QMouseEvent *event)

@@ -45,11 +45,10 @@ protected:
 private:
     void LedBitmapOnChange();
     void RefreshParameters();
-    void DrawComponent();
     static QImage DrawDefaultLed();
 
     SkinRole ledBitmap;
-    QImage image;
+    QImage frames[2]; // lit (left) and dark (right) frame of the strip
     bool stateOn = false;
     bool autoOff = false;
     unsigned short autoOffInterval = 0;
