@@ -117,15 +117,21 @@ TformUpdate::TformUpdate(const UpdaterSettings &settings, Prompter &prompter, Fi
 
 TformUpdate::~TformUpdate()
 {
-    // Stop what still runs, without boxes and without closing a window that is going away.
+    // Without boxes and without closing a window that is going away.
+    StopAll();
+}
+
+void TformUpdate::StopAll()
+{
+    // Closed first: the end handlers of what is stopped here see it and stay quiet.
     state = State::Closed;
-    if (closer)
-        closer->Abort();
     if (httpVersion)
         httpVersion->abort();
     downloading = false;
     if (httpInstaller)
         httpInstaller->abort();
+    if (closer)
+        closer->Abort();
 }
 
 QString TformUpdate::StatusText() const
@@ -529,15 +535,8 @@ void TformUpdate::closeEvent(QCloseEvent *event)
 {
     if (state != State::Closed)
     {
-        // Everything that still runs ends here, and its end handlers see Closed and stay quiet.
-        state = State::Closed;
-        if (httpVersion)
-            httpVersion->abort();
-        downloading = false;
-        if (httpInstaller)
-            httpInstaller->abort();
-        if (closer)
-            closer->Abort();
+        // Everything that still runs ends here.
+        StopAll();
         DiscardDownload();
         instanceLock.reset();
         emit StateChanged(state);

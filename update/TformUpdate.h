@@ -107,6 +107,8 @@ private:
     // Ends the update: stops what runs, removes a download that did not start, releases the
     // lock, and closes the window.
     void Finish();
+    // Marks the update Closed and stops the transfers and the wait for the main program.
+    void StopAll();
 
     UpdaterSettings settings;
     Prompter &prompter;
