@@ -29,9 +29,7 @@ TQORDoubleKnob::TQORDoubleKnob(QWidget *parent)
 {
     setGeometry(0, 0, 50, 50);
     setFocusPolicy(Qt::TabFocus);
-    pointerFrames[0] = SkinImages::PointerFrame(pointerBitmap.InUse(), 0);
-    pointerFrames[1] = SkinImages::PointerFrame(pointerBitmap.InUse(), 1);
-    RefreshParameters();
+    PointerBitmapOnChange();
     SetPosition1(0);
     SetPosition2(100);
 }

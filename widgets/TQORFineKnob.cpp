@@ -56,14 +56,8 @@ TQORFineKnob::TQORFineKnob(QWidget *parent)
 {
     setGeometry(0, 0, 70, 70);
     setFocusPolicy(Qt::ClickFocus);
-    for (int i = 0; i < 2; ++i)
-    {
-        coarseFrames[i] = SkinImages::PointerFrame(coarsePointerBitmap.InUse(), i);
-        fineFrames[i] = SkinImages::PointerFrame(finePointerBitmap.InUse(), i);
-    }
-    RefreshCoarseParameters();
-    RefreshFineParameters();
-    SolveFinePointerPosition();
+    CoarsePointerBitmapOnChange();
+    FinePointerBitmapOnChange();
     SetCoarsePosition(0);
 }
 

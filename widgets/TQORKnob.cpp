@@ -30,9 +30,7 @@ TQORKnob::TQORKnob(QWidget *parent)
 {
     setGeometry(0, 0, 50, 50);
     setFocusPolicy(Qt::TabFocus);
-    pointerFrames[0] = SkinImages::PointerFrame(pointerBitmap.InUse(), 0);
-    pointerFrames[1] = SkinImages::PointerFrame(pointerBitmap.InUse(), 1);
-    RefreshParameters();
+    PointerBitmapOnChange();
     SetPosition(0);
 }
 
