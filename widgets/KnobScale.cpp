@@ -1,5 +1,6 @@
 #include "widgets/KnobScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -92,6 +93,13 @@ std::optional<double> UnclampedPositionOf(const KnobValueScale &s, float value)
     if (std::isnan(position))
         return std::nullopt;
     return position;
+}
+
+int ClampPosition(long long position, int min, int max)
+{
+    if (min > max)
+        return min;
+    return static_cast<int>(std::clamp<long long>(position, min, max));
 }
 
 int SolveAngle(int position, int min, int max, int minAngle, int maxAngle)

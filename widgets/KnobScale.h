@@ -41,6 +41,9 @@ std::optional<int> PositionOf(const KnobValueScale &scale, float value);
 // The same position before the clamp to [Min, Max]: a whole number, or infinite.
 std::optional<double> UnclampedPositionOf(const KnobValueScale &scale, float value);
 
+// The position limited to [min, max]; min when max is below min.
+int ClampPosition(long long position, int min, int max);
+
 // MinAngle + ((position - Min) * (MaxAngle - MinAngle)) div (Max - Min), truncating toward
 // zero; MinAngle when Max equals Min.
 int SolveAngle(int position, int min, int max, int minAngle, int maxAngle);

@@ -38,7 +38,7 @@ TQORDoubleKnob::~TQORDoubleKnob() = default;
 
 int TQORDoubleKnob::Clamped(int value) const
 {
-    return scale.Min > scale.Max ? scale.Min : std::clamp(value, scale.Min, scale.Max);
+    return KnobScale::ClampPosition(value, scale.Min, scale.Max);
 }
 
 void TQORDoubleKnob::SetMin(int value)

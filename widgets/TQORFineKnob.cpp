@@ -170,9 +170,7 @@ void TQORFineKnob::SetCoarseMax(int value)
 
 int TQORFineKnob::ClampCoarse(long long value) const
 {
-    if (coarseMin > coarseMax)
-        return coarseMin;
-    return static_cast<int>(std::clamp<long long>(value, coarseMin, coarseMax));
+    return KnobScale::ClampPosition(value, coarseMin, coarseMax);
 }
 
 void TQORFineKnob::SetCoarsePosition(int value)

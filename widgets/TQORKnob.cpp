@@ -60,7 +60,7 @@ void TQORKnob::SetPosition(int value)
 {
     if (value == position && value != 0)
         return;
-    position = scale.Min > scale.Max ? scale.Min : std::clamp(value, scale.Min, scale.Max);
+    position = KnobScale::ClampPosition(value, scale.Min, scale.Max);
     SolveAngle();
     SolvePointerPosition();
     update();

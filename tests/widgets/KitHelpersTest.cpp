@@ -64,6 +64,9 @@ TEST(KnobScale, AnglesPositionsAndGuards)
     EXPECT_EQ(KnobScale::SolveAngle(7, 5, 5, 3150, 450), 3150);            // Max = Min
     EXPECT_EQ(KnobScale::SolveAngle(2000000, 0, 2000000, 3150, 450), 450); // no overflow
     EXPECT_EQ(KnobScale::SolvePosition(1800, 0, 100, 3150, 450), 50);
+    EXPECT_EQ(KnobScale::ClampPosition(-5, 0, 100), 0);
+    EXPECT_EQ(KnobScale::ClampPosition(1LL << 40, 0, 100), 100); // beyond int
+    EXPECT_EQ(KnobScale::ClampPosition(50, 10, 5), 10);          // Max below Min: Min
     EXPECT_EQ(KnobScale::SolvePosition(1800, 0, 100, 900, 900), std::nullopt);
     EXPECT_EQ(KnobScale::MouseAngle(0, 5), 1800.0f);
     EXPECT_EQ(KnobScale::MouseAngle(0, -5), std::nullopt);
