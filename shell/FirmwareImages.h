@@ -9,6 +9,9 @@
 // The three firmware images the program carries (resources "file1", "file2", "file3": Motorola
 // S-record text), and their copies for one transfer: "f1.$$$" to "f3.$$$" in a private
 // temporary folder (mode 0700) that is deleted with this object, whatever became of the transfer.
+//
+// The images embedded now are stand-ins (resources/firmware/make_standin_images.py) until the
+// unit's real firmware replaces them under the same names: never give them to a real unit.
 class FirmwareImages
 {
 public:
