@@ -150,7 +150,6 @@ void TQORSequenceRecorder::SetSystem(TSystemMode value)
     if (value == system)
         return;
     system = value;
-    laneCount = value == sm630 ? 5 : 3;
     update();
 }
 
@@ -413,7 +412,7 @@ void TQORSequenceRecorder::Paint(QPainter &painter)
 
     PaintLabels(painter);
 
-    const int lanes = laneCount;
+    const int lanes = LaneCount();
     const int d = (h - 2 * c) / lanes;
     for (int j = 1; j <= lanes; ++j)
         HLine(painter, 0, w, c + d * j, topBarColor);

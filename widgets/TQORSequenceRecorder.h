@@ -106,7 +106,7 @@ public:
     void SetColor(const QColor &value) { SetColorField(color, value); }
     TSystemMode System() const { return system; }
     void SetSystem(TSystemMode value);
-    int LaneCount() const { return laneCount; }
+    int LaneCount() const { return system == sm630 ? 5 : 3; }
 
     // Maps between time units and pixels, rounded to the nearest pixel or unit; none where the
     // map would divide by zero.
@@ -198,5 +198,4 @@ private:
     int minimumSelection = 0;
     QColor color;
     TSystemMode system = sm418;
-    int laneCount = 3;
 };
