@@ -34,3 +34,8 @@ void TAutoMove::BeginDrag(point2D mouse)
         t = 0.0f;
     }
 }
+
+void TAutoMove::Draw(QPainter &, const std::function<int(float)> &, const std::function<int(float)> &, float,
+                     std::int32_t, std::int32_t) const
+{
+}

@@ -4,13 +4,16 @@
 #include "scene/point2D.h"
 
 #include <cstdint>
+#include <functional>
+
+class QPainter;
 
 // A movement pattern: a parametric path with a phase t, attached to one scene object, which the
 // scene steps every 25 ms tick. The shapes implement PositionAt, HitTest and Drag.
 //
 // Stand-in: only what the scene calls (Step, GetSpin, the speed and direction that make the step,
-// and the mouse operations it forwards). Initialisation, fitting, drawing and the four shapes
-// come with the motion control work.
+// the mouse operations it forwards and the drawing of the path). Initialisation, fitting, the
+// drawing itself and the four shapes come with the motion control work.
 class TAutoMove : public TMove
 {
 public:
@@ -46,6 +49,13 @@ public:
                          std::uint8_t &cursorKind, float *distance) = 0;
     // Applies the remembered drag mode to the path; returns where the object is to be placed.
     virtual point2D Drag(point2D position, point2D mouse, float scale) = 0;
+
+    // Draws the path, its rotation handle and its centre marker on the scene's room picture;
+    // toPixelX and toPixelY turn metres into its pixels, scale is pixels per metre. Stand-in: the
+    // shapes draw themselves with the motion control work; until then a pattern draws nothing.
+    virtual void Draw(QPainter &canvas, const std::function<int(float)> &toPixelX,
+                      const std::function<int(float)> &toPixelY, float scale, std::int32_t pathColour,
+                      std::int32_t roomColour) const;
 
     // At mouse-down after a hit: the centre drag keeps the centre's offset from the mouse; the
     // new-shape drag starts from rotation 0 and phase 0.

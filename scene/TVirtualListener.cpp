@@ -2,7 +2,10 @@
 
 #include "motion/TAutoMove.h"
 #include "scene/TVirtualRoom.h"
+#include "shell/ColourValue.h"
 
+#include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -251,4 +254,46 @@ void TVirtualListener::TurnTowards(float mx, float my)
 void TVirtualListener::SetRadiusTo(float mx, float my)
 {
     SetRadius(point2D(mx - x, my - y).distance);
+}
+
+void TVirtualListener::CopyForPaint()
+{
+    TVirtualObject::CopyForPaint();
+    lookRadius = radius;
+    lookMarkers = markers;
+    lookLocked = locked;
+}
+
+void TVirtualListener::SaveBackground(const QImage &picture)
+{
+    const float s = scene->scale;
+    const float half = std::max(1.14f * look.grabRadius, 3.0f / s + lookRadius);
+    PixelBox box;
+    box.left = scene->WorldToPixelX(look.x - half);
+    box.top = scene->WorldToPixelY(look.y + half);
+    box.side = static_cast<std::int32_t>(std::ceil(2.0f * half * s));
+    SaveBox(picture, box);
+}
+
+void TVirtualListener::Paint(QPainter &painter) const
+{
+    const float s = scene->scale;
+    const bool selected = look.state == Selected;
+    const PixelPoint centre = lookMarkers[0];
+    if (!lookLocked)
+    {
+        const int rp = static_cast<int>(std::floor(lookRadius * s + 0.5f));
+        painter.setPen(QPen(ColourValue::ToQColor(selected ? shadeColour : darkColour), 3.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPoint(centre.x, centre.y), rp, rp);
+    }
+    painter.setPen(QPen(ColourValue::ToQColor(scene->backgroundColour), 1.0));
+    painter.setBrush(ColourValue::ToQColor(selected ? highlightColour : shadeColour));
+    QPolygon arrow;
+    for (const PixelPoint &corner : lookMarkers)
+        arrow << QPoint(corner.x, corner.y);
+    painter.drawPolygon(arrow);
+    const int e = static_cast<int>(std::floor(look.grabRadius * s * 0.13333333f + 0.5f));
+    painter.setBrush(ColourValue::ToQColor(selected ? inverseHighlightColour : inverseShadeColour));
+    painter.drawEllipse(QPoint(lookMarkers[2].x, lookMarkers[2].y), e, e);
 }

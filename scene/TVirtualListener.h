@@ -37,6 +37,11 @@ public:
     void Relayout() override;
     std::string GetName() const override { return "Listener"; }
     void AutoMoveStep() override;
+    void CopyForPaint() override;
+    // A square that holds the arrowhead and the listening circle; painted as the circle (unless
+    // locked), the arrowhead and the dot on its nose.
+    void SaveBackground(const QImage &picture) override;
+    void Paint(QPainter &painter) const override;
 
     // Sets the heading as given (not wrapped).
     void SetHeading(float angle);
@@ -76,4 +81,9 @@ private:
     bool followPath = true;
     point2D previousPosition;
     bool locked = false;
+
+    // What painting reads, copied under the scene lock (GUI thread only).
+    float lookRadius = 0.0f;
+    std::array<PixelPoint, 4> lookMarkers{};
+    bool lookLocked = false;
 };

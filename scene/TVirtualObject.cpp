@@ -3,8 +3,10 @@
 #include "motion/TAutoMove.h"
 #include "scene/TVirtualRoom.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -221,4 +223,29 @@ void TVirtualObject::AddForce(float fx, float fy)
 {
     joystickForceX += fx;
     joystickForceY += fy;
+}
+
+void TVirtualObject::CopyForPaint()
+{
+    look.x = x;
+    look.y = y;
+    look.grabRadius = grabRadius;
+    look.state = state;
+}
+
+void TVirtualObject::SaveBox(const QImage &picture, const PixelBox &box)
+{
+    // Pixels beyond the picture come back as 0 and are clipped again when restored.
+    background = box.side > 0 ? picture.copy(box.left, box.top, box.side, box.side) : QImage();
+    dirtyBox.left = std::min(savedBox.left, box.left);
+    dirtyBox.top = std::min(savedBox.top, box.top);
+    dirtyBox.side = std::max(std::abs(savedBox.top - box.top), std::abs(savedBox.left - box.left)) +
+                    std::max(savedBox.side, box.side);
+    savedBox = box;
+}
+
+void TVirtualObject::RestoreBackground(QPainter &painter) const
+{
+    if (!background.isNull())
+        painter.drawImage(savedBox.left, savedBox.top, background);
 }

@@ -2,14 +2,26 @@
 
 #include "scene/point2D.h"
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 
+class QPainter;
 class TAutoMove;
 class TVirtualRoom;
 
 // A colour with red in the low byte, green in the next and blue in the next (0x0000FF is red).
 using TColor = std::int32_t;
+
+// A square of the room picture: left, top and side in pixels.
+struct PixelBox
+{
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t side = 0;
+
+    bool operator==(const PixelBox &) const = default;
+};
 
 // A drawable, draggable object of the scene (a source, the listener or the stereo handle): a
 // position in room coordinates, a grab radius that is also its clearance from the walls, colours
@@ -18,7 +30,9 @@ using TColor = std::int32_t;
 // geometry and its object part share one point.
 //
 // Objects hold no lock: every change of position, heading, radius, forces, selection or pattern
-// runs under the scene lock.
+// runs under the scene lock. The picture is drawn on the GUI thread from a copy that
+// CopyForPaint takes under the scene lock; each object saves the pixels under its square before
+// it paints, and puts them back before it is painted again elsewhere.
 class TVirtualObject : public virtual point2D
 {
 public:
@@ -53,6 +67,20 @@ public:
     virtual std::string GetName() const = 0;
     // One step along the attached pattern.
     virtual void AutoMoveStep();
+
+    // Drawing (GUI thread).
+
+    // Under the scene lock: copies what SaveBackground and Paint read of the object.
+    virtual void CopyForPaint();
+    // Saves the picture's pixels under the object's new square; the dirty box becomes the square
+    // that covers the old square and the new one.
+    virtual void SaveBackground(const QImage &picture) = 0;
+    // Draws the object inside its saved square.
+    virtual void Paint(QPainter &painter) const = 0;
+    // Puts the saved pixels back where they were taken.
+    void RestoreBackground(QPainter &painter) const;
+    const PixelBox &GetSavedBox() const { return savedBox; }
+    const PixelBox &GetDirtyBox() const { return dirtyBox; }
 
     // Stores the colour and derives the shade, highlight, inverse and dark colours from it.
     void SetColour(TColor value);
@@ -101,6 +129,17 @@ protected:
     point2D MousePoint(int px, int py) const;
     // The base step along a running pattern: placed at its next point, velocity from the move.
     void PatternStep();
+    // Takes the square's pixels from the picture and keeps the dirty box.
+    void SaveBox(const QImage &picture, const PixelBox &box);
+
+    // What painting reads of the object, copied under the scene lock.
+    struct Look
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float grabRadius = 0.0f;
+        std::uint8_t state = Idle;
+    };
 
     TAutoMove *pattern = nullptr;
     float joystickForceX = 0.0f;
@@ -124,4 +163,10 @@ protected:
     float velocityX = 0.0f;
     float velocityY = 0.0f;
     std::uint8_t cursorKind = 0;
+
+    // GUI thread only.
+    Look look;
+    QImage background;
+    PixelBox savedBox;
+    PixelBox dirtyBox;
 };

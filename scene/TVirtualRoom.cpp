@@ -3,6 +3,7 @@
 #include "automation/EventDispatcher.h"
 #include "automation/MIDIDispatcher.h"
 #include "automation/RecordedSequence.h"
+#include "motion/TAutoMove.h"
 #include "processing/UnitWords.h"
 #include "scene/ImageRings.h"
 #include "scene/SceneDevice.h"
@@ -10,13 +11,20 @@
 #include "scene/TVirtualSource.h"
 #include "scene/TVirtualStereoObject.h"
 #include "scene/USBSceneDevice.h"
+#include "shell/ColourValue.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
 
+#include <QPainter>
+#include <QPicture>
+#include <QRegion>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 TVirtualRoom *virtualRoom = nullptr;
@@ -48,6 +56,24 @@ public:
 
 private:
     SceneDevice *device;
+};
+
+// Adds the time from its making to its end to a total: how long a lock is held.
+class HoldTimer
+{
+public:
+    HoldTimer(const SteadyClock &clock, SteadyClock::Duration &total)
+        : clock(clock), total(total), start(clock.Now())
+    {
+    }
+    ~HoldTimer() { total += clock.Now() - start; }
+    HoldTimer(const HoldTimer &) = delete;
+    HoldTimer &operator=(const HoldTimer &) = delete;
+
+private:
+    const SteadyClock &clock;
+    SteadyClock::Duration &total;
+    const SteadyClock::Duration start;
 };
 
 } // namespace
@@ -721,4 +747,223 @@ void TVirtualRoom::SendSpeakerConfigTo(SceneDevice &link)
     }
     else
         link.RemoveComTask(kTaskCrossover);
+}
+
+// The picture
+
+int TVirtualRoom::PictureObjects(std::array<TVirtualObject *, 4> &objects) const
+{
+    objects = {source1.get(), source2.get(), listener.get(), stereo.get()};
+    return fieldModel == PanningOnly ? 4 : 3;
+}
+
+void TVirtualRoom::Paint(QPainter &painter, const QRegion &area) const
+{
+    const QRect roomRect(offsetX, offsetY, roomBitmap.width(), roomBitmap.height());
+    const QColor background = ColourValue::ToQColor(backgroundColour);
+    for (const QRect &rect : area)
+    {
+        const QRect inside = rect & roomRect;
+        for (const QRect &outside : QRegion(rect).subtracted(QRegion(inside)))
+            painter.fillRect(outside, background);
+        if (!inside.isEmpty())
+            painter.drawImage(inside.topLeft(), roomBitmap, inside.translated(-offsetX, -offsetY));
+    }
+}
+
+void TVirtualRoom::Redraw()
+{
+    struct Circle
+    {
+        QRectF bounds;
+        QColor colour;
+    };
+    std::vector<Circle> circles;
+    std::vector<QPicture> paths;
+    {
+        std::lock_guard guard(sceneLock);
+        const HoldTimer hold(*clock, paintLockTime);
+        if (fieldModel == PanningOnly)
+        {
+            for (const TVirtualSource *source : {source1.get(), source2.get()})
+            {
+                // A source that is not held on a circle (before the first field model) has none.
+                if (!source->onCircle)
+                    continue;
+                const float cx = source->circleCentreX;
+                const float cy = source->circleCentreY;
+                const float r = source->circleRadius;
+                const int left = WorldToPixelX(cx - r);
+                const int top = WorldToPixelY(cy + r);
+                const int right = WorldToPixelX(cx + r);
+                const int bottom = WorldToPixelY(cy - r);
+                circles.push_back({QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1),
+                                   ColourValue::ToQColor(source->shadeColour)});
+            }
+        }
+        else
+        {
+            // The patterns' drawing is recorded here and played back outside the lock.
+            const std::function<int(float)> toX = [this](float worldX) { return WorldToPixelX(worldX); };
+            const std::function<int(float)> toY = [this](float worldY) { return WorldToPixelY(worldY); };
+            for (const TVirtualObject *object :
+                 {static_cast<TVirtualObject *>(source1.get()), static_cast<TVirtualObject *>(source2.get()),
+                  static_cast<TVirtualObject *>(listener.get())})
+            {
+                if (object->pattern == nullptr)
+                    continue;
+                QPicture &path = paths.emplace_back();
+                QPainter recorder(&path);
+                recorder.setRenderHint(QPainter::Antialiasing);
+                object->pattern->Draw(recorder, toX, toY, scale, object->shadeColour, roomColour);
+            }
+        }
+    }
+
+    const QSize size(static_cast<int>(roomX * scale), static_cast<int>(roomY * scale));
+    if (roomBitmap.size() != size)
+        roomBitmap = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
+    if (roomBitmap.isNull())
+        return;
+    roomBitmap.fill(ColourValue::ToQColor(roomColour));
+    QPainter painter(&roomBitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (const Circle &circle : circles)
+    {
+        painter.setPen(QPen(circle.colour, 1.0));
+        painter.drawEllipse(circle.bounds);
+    }
+    for (const QPicture &path : paths)
+        painter.drawPicture(0, 0, path);
+}
+
+void TVirtualRoom::Repaint()
+{
+    const bool moved = objectsMoved.exchange(false);
+    const bool full = fullRedraw.exchange(false);
+    if (!moved && !full)
+        return;
+    paintLockTime = SteadyClock::Duration::zero();
+    if (full)
+        Redraw();
+
+    std::array<TVirtualObject *, 4> objects{};
+    int count = 0;
+    TVirtualObject *top = nullptr;
+    {
+        std::lock_guard guard(sceneLock);
+        const HoldTimer hold(*clock, paintLockTime);
+        count = PictureObjects(objects);
+        for (int i = 0; i < count; ++i)
+            objects[static_cast<std::size_t>(i)]->CopyForPaint();
+        top = selected;
+    }
+    const std::span<TVirtualObject *const> shown(objects.data(), static_cast<std::size_t>(count));
+    if (std::find(shown.begin(), shown.end(), top) == shown.end())
+        top = nullptr;
+    if (roomBitmap.isNull())
+        return;
+
+    if (!full)
+    {
+        QPainter restore(&roomBitmap);
+        for (const TVirtualObject *object : shown)
+            object->RestoreBackground(restore);
+    }
+    for (TVirtualObject *object : shown)
+        object->SaveBackground(roomBitmap);
+    {
+        QPainter painter(&roomBitmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto paint = [&painter](const TVirtualObject &object)
+        {
+            // Nothing an object paints may leave its square: the square's saved pixels are all
+            // that takes it away again.
+            const PixelBox &box = object.GetSavedBox();
+            painter.setClipRect(QRect(box.left, box.top, box.side, box.side));
+            object.Paint(painter);
+        };
+        for (const TVirtualObject *object : shown)
+            if (object != top)
+                paint(*object);
+        if (top != nullptr)
+            paint(*top);
+    }
+
+    if (canvas == nullptr)
+        return;
+    if (full)
+        canvas->update();
+    else
+        for (const TVirtualObject *object : shown)
+        {
+            const PixelBox &box = object->GetDirtyBox();
+            canvas->update(QRect(offsetX + box.left, offsetY + box.top, box.side, box.side));
+        }
+}
+
+// Pointer input
+
+TVirtualObject *TVirtualRoom::HitObject(int px, int py, bool handleAsLast)
+{
+    TVirtualObject *best = nullptr;
+    float bestDistance = 0.0f;
+    const auto consider = [&](TVirtualObject *object)
+    {
+        float distance = std::numeric_limits<float>::infinity();
+        if (object->HitTest(px, py, &distance) && (best == nullptr || distance <= bestDistance))
+        {
+            best = object;
+            bestDistance = distance;
+        }
+    };
+    consider(source1.get());
+    consider(source2.get());
+    consider(listener.get());
+    if (fieldModel == PanningOnly && (!handleAsLast || best == nullptr))
+        consider(stereo.get());
+    return best;
+}
+
+void TVirtualRoom::MouseDown(int px, int py, bool doubleClick)
+{
+    std::lock_guard guard(sceneLock);
+    TVirtualObject *chosen = HitObject(px, py, false);
+    if (chosen == nullptr)
+        return;
+    if (chosen == stereo.get() && doubleClick)
+        stereo->ToggleLock();
+    else
+        chosen->BeginDrag(px, py);
+}
+
+std::uint8_t TVirtualRoom::MouseMove(int px, int py)
+{
+    std::lock_guard guard(sceneLock);
+    if (dragged != nullptr)
+    {
+        dragged->DragTo(px, py);
+        return dragged->cursorKind;
+    }
+    const TVirtualObject *chosen = HitObject(px, py, true);
+    return chosen != nullptr ? chosen->cursorKind : 0;
+}
+
+void TVirtualRoom::MouseUp()
+{
+    std::lock_guard guard(sceneLock);
+    if (dragged != nullptr)
+        dragged->EndDrag();
+}
+
+void TVirtualRoom::Nudge(int dx, int dy)
+{
+    {
+        std::lock_guard guard(sceneLock);
+        if (selected == nullptr || selected->pattern != nullptr)
+            return;
+        selected->MoveBy(0.01f * static_cast<float>(dx), 0.01f * static_cast<float>(dy));
+    }
+    Repaint();
 }

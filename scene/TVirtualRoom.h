@@ -11,6 +11,7 @@
 #include "scene/room2D.h"
 #include "scene/speakerset.h"
 
+#include <QImage>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,8 @@
 
 class EventDispatcher;
 class QObject;
+class QPainter;
+class QRegion;
 class QWidget;
 class RecordedSequence;
 class SceneDevice;
@@ -210,6 +213,35 @@ public:
     bool ObjectsMoved() const { return objectsMoved; }
     void MarkObjectsMoved() { objectsMoved = true; }
 
+    // The picture and pointer input (GUI thread). The room picture is drawn outside the scene
+    // lock from copies taken under it, so that the scene tick never waits for painting; the
+    // canvas shows it in its paint events only.
+
+    // The canvas's paint event: the room picture at the offsets, the background colour around it,
+    // over the area to be painted.
+    void Paint(QPainter &painter, const QRegion &area) const;
+    // Nothing unless an object moved or a full redraw is due. A full redraw draws the room anew,
+    // then every object, and asks the canvas to show everything; otherwise each object puts back
+    // the pixels under its old place, saves those under its new one and paints itself (the
+    // selected one last, on top), and the canvas is asked to show each object's dirty box.
+    void Repaint();
+    // The room picture alone: the room colour, with the panning circles (field model 0) or the
+    // paths of the objects' movement patterns (field models 1 to 3).
+    void Redraw();
+    // Picks the object under the point (pixels of the canvas) and starts dragging it; a double
+    // click on the stereo handle toggles its lock instead.
+    void MouseDown(int px, int py, bool doubleClick);
+    // Drags the dragged object, or hit-tests the objects; the cursor kind of the object, 0 when
+    // none is dragged or hit.
+    std::uint8_t MouseMove(int px, int py);
+    void MouseUp();
+    // Moves the selected object by (0.01 dx, 0.01 dy) metres, unless a pattern moves it, and
+    // repaints.
+    void Nudge(int dx, int dy);
+    const QImage &GetRoomBitmap() const { return roomBitmap; }
+    // How long the last repaint held the scene lock.
+    SteadyClock::Duration GetPaintLockTime() const { return paintLockTime; }
+
     // Device-tick timing, for the layout window's diagnostics and tests.
     int GetFrames() const { return frames; }
     float GetAccumulatedMs() const { return accumulatedMs; }
@@ -237,6 +269,13 @@ private:
     void ClearRecordFlags();
     void WindOn(bool &flag);
     void WindOff(bool &flag);
+    // The objects of the picture in drawing order: the sources, the listener and, in field model
+    // 0, the stereo handle. Under sceneLock.
+    int PictureObjects(std::array<TVirtualObject *, 4> &objects) const;
+    // The hit object nearest to the point, an equal distance going to the later one in the order
+    // of PictureObjects. The stereo handle competes with the others, or with asLast only when
+    // none of them is hit. Under sceneLock.
+    TVirtualObject *HitObject(int px, int py, bool handleAsLast);
 
     float scale = 1.0f;
     std::int32_t offsetX = 0;
@@ -300,6 +339,8 @@ private:
     std::int32_t imageOrder = 9;
     std::shared_ptr<SceneDevice> device;
     std::vector<RecordedEvent> tickEvents; // the events of one tick, kept to reuse its storage
+    QImage roomBitmap;                     // the room with its objects; GUI thread only
+    SteadyClock::Duration paintLockTime{};
 };
 
 // The one scene; null until the start-up or the layout window makes it.

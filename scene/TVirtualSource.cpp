@@ -8,7 +8,9 @@
 #include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TVirtualStereoObject.h"
+#include "shell/ColourValue.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -93,6 +95,25 @@ void TVirtualSource::Relayout()
         SetPosition(x, y);
     }
     TVirtualObject::Relayout();
+}
+
+void TVirtualSource::SaveBackground(const QImage &picture)
+{
+    const float r = look.grabRadius;
+    const float s = scene->scale;
+    PixelBox box;
+    box.left = scene->WorldToPixelX(look.x - r);
+    box.top = static_cast<std::int32_t>(static_cast<float>(scene->WorldToPixelY(look.y - r)) - 2.0f * r * s);
+    box.side = static_cast<std::int32_t>(std::floor(2.0f * r * s + 0.5f));
+    SaveBox(picture, box);
+}
+
+void TVirtualSource::Paint(QPainter &painter) const
+{
+    painter.setPen(QPen(ColourValue::ToQColor(scene->backgroundColour), 1.0));
+    painter.setBrush(ColourValue::ToQColor(look.state == Selected ? highlightColour : shadeColour));
+    const double side = std::max(0, savedBox.side - 1);
+    painter.drawEllipse(QRectF(savedBox.left, savedBox.top, side, side));
 }
 
 void TVirtualSource::ComputeImages(point2D position)

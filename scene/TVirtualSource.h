@@ -32,6 +32,9 @@ public:
     void SetPosition(float px, float py) override;
     void Relayout() override;
     std::string GetName() const override;
+    // A square of side 2 x grab radius about the source; painted as a filled circle.
+    void SaveBackground(const QImage &picture) override;
+    void Paint(QPainter &painter) const override;
 
     int GetNumber() const { return number; }
 

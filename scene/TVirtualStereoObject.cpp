@@ -3,7 +3,9 @@
 #include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TVirtualSource.h"
+#include "shell/ColourValue.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -96,4 +98,42 @@ void TVirtualStereoObject::Relayout()
     grabRadius = (scene->roomX + scene->roomY) * 0.01f;
     TVirtualObject::Relayout();
     UpdateFromSources();
+}
+
+void TVirtualStereoObject::CopyForPaint()
+{
+    TVirtualObject::CopyForPaint();
+    lookListenerX = scene->listener->x;
+    lookListenerY = scene->listener->y;
+    lookLocked = locked;
+}
+
+void TVirtualStereoObject::SaveBackground(const QImage &picture)
+{
+    const float r = look.grabRadius;
+    const float s = scene->scale;
+    PixelBox box;
+    box.left = scene->WorldToPixelX(look.x - r) - 3;
+    box.top =
+        static_cast<std::int32_t>(static_cast<float>(scene->WorldToPixelY(look.y - r)) - 2.0f * r * s - 3.0f);
+    box.side = static_cast<std::int32_t>(std::floor(2.0f * r * s + 0.5f) + 6.0f);
+    SaveBox(picture, box);
+}
+
+void TVirtualStereoObject::Paint(QPainter &painter) const
+{
+    QPen pen(ColourValue::ToQColor(look.state == Selected ? highlightColour : shadeColour), 3.0);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const float phi = point2D(look.x - lookListenerX, look.y - lookListenerY).angle;
+    const float c = std::cos(phi) * look.grabRadius;
+    const float s = std::sin(phi) * look.grabRadius;
+    const auto bar = [&](float x1, float y1, float x2, float y2)
+    {
+        painter.drawLine(scene->WorldToPixelX(x1), scene->WorldToPixelY(y1), scene->WorldToPixelX(x2),
+                         scene->WorldToPixelY(y2));
+    };
+    if (!lookLocked)
+        bar(look.x - c / 2.0f, look.y - s / 2.0f, look.x + c / 2.0f, look.y + s / 2.0f);
+    bar(look.x - s / 2.0f, look.y + c / 2.0f, look.x + s / 2.0f, look.y - c / 2.0f);
 }

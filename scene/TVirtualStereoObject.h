@@ -18,6 +18,12 @@ public:
     void SetPosition(float px, float py) override;
     void Relayout() override;
     std::string GetName() const override { return "Stereo Object"; }
+    void CopyForPaint() override;
+    // A square of side 2 x grab radius about the handle with 3 pixels to spare; painted as a
+    // cross, one bar along the line to the listener and one across it (only the latter when
+    // locked).
+    void SaveBackground(const QImage &picture) override;
+    void Paint(QPainter &painter) const override;
 
     // Re-places the handle after a source moved (not while the handle moves them).
     void UpdateFromSources();
@@ -35,4 +41,9 @@ public:
 private:
     bool movingSources = false;
     bool locked = false;
+
+    // What painting reads, copied under the scene lock (GUI thread only).
+    float lookListenerX = 0.0f;
+    float lookListenerY = 0.0f;
+    bool lookLocked = false;
 };

@@ -1,10 +1,9 @@
 #include "scene/SceneTimer.h"
 
+#include "tests/scene/FlushCounter.h"
 #include "tests/scene/SceneFixture.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -57,30 +56,20 @@ TEST_F(SceneTimerTest, NothingEscapesTheTick)
 
 TEST_F(SceneTimerTest, TheTimerRunsTicksOnItsOwnThreadFromAFreshTiming)
 {
-    std::mutex lock;
-    std::condition_variable flushed;
-    int flushes = 0;
-    device->onFlush = [&]
-    {
-        std::lock_guard guard(lock);
-        ++flushes;
-        flushed.notify_all();
-    };
+    FlushCounter flushes;
+    device->onFlush = flushes.Hook();
     SceneTimer timer({}, clock);
     EXPECT_EQ(SceneTimer::Period(), 25ms);
     clock->AdvanceMs(1000.0); // the scene stood without a timer for a second
     timer.Start();
     EXPECT_TRUE(timer.IsRunning());
     clock->AdvanceMs(25.0);
-    {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(flushed.wait_for(guard, 10s, [&] { return flushes == 1; }));
-    }
+    ASSERT_TRUE(flushes.WaitFor(1));
     timer.Stop();
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_EQ(room->GetFrames(), 2); // not the 80 frames of the second before the start
     clock->AdvanceMs(100.0);
-    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(flushes.Count(), 1);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "motion/TAutoMove.h"
+#include "shell/ColourValue.h"
 
+#include <QPainter>
 #include <cmath>
 
-// A circle of radius `a` about `centre`, for tests of how the scene steps, drags and hit-tests
-// a pattern. Its handle is the centre: a hit within 0.05 m of it starts a centre drag.
+// A circle of radius `a` about `centre`, for tests of how the scene steps, drags, hit-tests and
+// draws a pattern. Its handle is the centre: a hit within 0.05 m of it starts a centre drag.
 class TestPattern final : public TAutoMove
 {
 public:
@@ -37,6 +39,18 @@ public:
     {
         centre.Set(mouse.x + dragOffsetX, mouse.y + dragOffsetY);
         return PositionAt(t);
+    }
+
+    // The circle in the path colour.
+    void Draw(QPainter &canvas, const std::function<int(float)> &toPixelX,
+              const std::function<int(float)> &toPixelY, float, std::int32_t pathColour,
+              std::int32_t) const override
+    {
+        canvas.setPen(QPen(ColourValue::ToQColor(pathColour), 1.0));
+        canvas.setBrush(Qt::NoBrush);
+        const int left = toPixelX(centre.x - a);
+        const int top = toPixelY(centre.y + a);
+        canvas.drawEllipse(QRect(left, top, toPixelX(centre.x + a) - left, toPixelY(centre.y - a) - top));
     }
 
     point2D Centre() const { return centre; }
