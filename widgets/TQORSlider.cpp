@@ -44,10 +44,8 @@ TQORSlider::TQORSlider(QWidget *parent)
 {
     setGeometry(0, 0, 40, 150);
     setFocusPolicy(Qt::TabFocus);
-    for (int i = 0; i < 2; ++i)
-        thumbFrames[i] = SkinImages::Frame(thumbBitmap.InUse(), i);
-    CutRulerToLength();
-    RefreshParameters();
+    ThumbBitmapOnChange();
+    RulerBitmapOnChange();
     SetPosition(0);
 }
 
