@@ -16,9 +16,8 @@ using JoystickAction = std::function<void()>;
 // eight button bindings.
 //
 // Stand-in: the slot's stored fields, their settings element and the two operations the scene
-// tick calls. No device is
-// opened yet, so a joystick is never active and its poll does nothing; the device layer,
-// calibration, forces and button actions come with the motion control work.
+// tick calls. No device is opened yet, so a joystick is never active and its poll does nothing;
+// the device layer, calibration, forces and button actions come with the motion control work.
 class TJoystick
 {
 public:

@@ -1,7 +1,5 @@
 #include "platform/SteadyClock.h"
 
-#include <atomic>
-
 namespace
 {
 
