@@ -1,18 +1,9 @@
 #include "devlink/FirmwareFile.h"
 
+#include "devlink/HexDigit.h"
+
 namespace
 {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool HexByte(const std::string &line, std::size_t at, int &value)
 {

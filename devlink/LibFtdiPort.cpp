@@ -1,5 +1,7 @@
 #include "devlink/LibFtdiPort.h"
 
+#include "devlink/HexDigit.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -26,14 +28,8 @@ bool ParseId(const char *begin, const char *end, int &id)
     int value = 0;
     for (const char *c = begin; c != end; ++c)
     {
-        int digit;
-        if (*c >= '0' && *c <= '9')
-            digit = *c - '0';
-        else if (*c >= 'a' && *c <= 'f')
-            digit = *c - 'a' + 10;
-        else if (*c >= 'A' && *c <= 'F')
-            digit = *c - 'A' + 10;
-        else
+        const int digit = HexDigit(*c);
+        if (digit < 0)
             return false;
         value = value * 16 + digit;
     }

@@ -2,6 +2,7 @@
 
 #include "devlink/DriverPort.h"
 #include "devlink/FirmwareFile.h"
+#include "devlink/HexDigit.h"
 #include "devlink/UnitProtocol.h"
 #include "devlink/WireFormat.h"
 #include "processing/UnitWords.h"
@@ -317,17 +318,10 @@ int USBConnection::CharsToInt(const char *chars, int n)
     unsigned value = 0;
     for (int i = 0; i < n; ++i)
     {
-        const char c = chars[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        const int digit = HexDigit(chars[i]);
+        if (digit < 0)
             break;
-        value = value * 16 + digit;
+        value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<int>(value);
 }
