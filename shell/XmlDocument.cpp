@@ -29,9 +29,9 @@ void SyncFolder(const std::filesystem::path &folder)
 
 } // namespace
 
-bool XmlDocument::LoadFile(const std::filesystem::path &file)
+// A parse that failed or found no root element leaves an empty document.
+bool XmlDocument::Loaded(const pugi::xml_parse_result &result)
 {
-    const pugi::xml_parse_result result = document.load_file(file.c_str(), ParseOptions);
     if (!result || !document.document_element())
     {
         document.reset();
@@ -40,15 +40,14 @@ bool XmlDocument::LoadFile(const std::filesystem::path &file)
     return true;
 }
 
+bool XmlDocument::LoadFile(const std::filesystem::path &file)
+{
+    return Loaded(document.load_file(file.c_str(), ParseOptions));
+}
+
 bool XmlDocument::LoadText(std::string_view text)
 {
-    const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), ParseOptions);
-    if (!result || !document.document_element())
-    {
-        document.reset();
-        return false;
-    }
-    return true;
+    return Loaded(document.load_buffer(text.data(), text.size(), ParseOptions));
 }
 
 void XmlDocument::LoadFileOrEmpty(const std::filesystem::path &file, const std::string &rootName)

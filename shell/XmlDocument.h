@@ -37,5 +37,7 @@ public:
     void SaveFileReplacing(const std::filesystem::path &target, const std::filesystem::path &temporary) const;
 
 private:
+    bool Loaded(const pugi::xml_parse_result &result);
+
     pugi::xml_document document;
 };
