@@ -243,7 +243,9 @@ TEST_F(ScenePictureTest, TheMousePicksTheNearestObjectAndOnEqualDistanceTheLater
         TVirtualObject *expected = c.picked == 0 ? nullptr : &Source(c.picked);
         EXPECT_EQ(room->GetDragged(), expected);
         if (expected != nullptr)
+        {
             EXPECT_EQ(room->GetSelected(), expected);
+        }
         room->MouseUp();
         EXPECT_EQ(room->GetDragged(), nullptr);
     }

@@ -48,17 +48,20 @@ TEST(TQORLed, AutoOffKeepsItLitWhileOnRequestsComeAndIgnoresOff)
     EXPECT_FALSE(led.StateOn());
 }
 
-TEST(TQORLed, AutoOffGoesDarkAfterTheLastOnRequest)
+TEST(TQORLed, AutoOffKeepsItLitUntilTheOffTimerFires)
 {
     TQORLed led;
     led.SetAutoOff(true);
     led.SetAutoOffInterval(600);
     led.SetStateOn(true);
-    for (int i = 0; i < 4; ++i)
-    {
-        QTest::qWait(50); // requests closer together than the interval keep it lit
-        EXPECT_TRUE(led.StateOn());
-        led.SetStateOn(true);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!led.StateOn(), 5000);
+    ASSERT_TRUE(led.OffTimer().isActive());
+    EXPECT_EQ(led.OffTimer().interval(), 600);
+    led.SetStateOn(false); // off requests are ignored: only the timer puts it out
+    EXPECT_TRUE(led.StateOn());
+    led.SetStateOn(true); // a further on request keeps it lit with the timer running
+    EXPECT_TRUE(led.StateOn());
+    EXPECT_TRUE(led.OffTimer().isActive());
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&led.OffTimer()), "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(led.StateOn());
+    EXPECT_FALSE(led.OffTimer().isActive());
 }
