@@ -20,7 +20,7 @@ namespace
 {
 
 constexpr int Per = ParameterEqualizer::ParametersPerChannel;
-constexpr int InputWidth = 626;
+constexpr int InputWidth = 640;
 constexpr int PlotWidth = 262;
 constexpr int RowHeight = 106;
 constexpr int KnobSize = 46;

@@ -43,7 +43,7 @@ TEST_F(EqualizerWindow, KnobsCarryTheirNamesAndParameterIndexes)
     EXPECT_FLOAT_EQ(Knob("dMid1Q2")->GetValue(), 9.0f);
     EXPECT_FLOAT_EQ(Knob("dLoFreq1")->GetValue(), 1025.0f);
     EXPECT_TRUE(window->switchShowHidePlots->StateOn());
-    EXPECT_EQ(window->width(), 626 + 262);
+    EXPECT_EQ(window->width(), 640 + 262);
 }
 
 TEST_F(EqualizerWindow, AKnobSendsAtOnceOrThroughTheBufferWhenACouplingDrivesIt)
@@ -71,7 +71,7 @@ TEST_F(EqualizerWindow, HiddenPlotsDrawNothingAndShowingThemRedrawsBothChannels)
     const QPolygon flat = window->plot1->LinePoints(0);
 
     window->switchShowHidePlots->SetStateOn(false);
-    EXPECT_EQ(window->width(), 626);
+    EXPECT_EQ(window->width(), 640);
     Knob("dLoGain1")->SetValue(-12.0f);
     EXPECT_EQ(window->plot1->LinePoints(0), flat);
     EXPECT_FALSE(Registers().empty());
@@ -148,7 +148,7 @@ TEST_F(EqualizerWindow, SettingsAndWindowStateRoundTripAndADamagedElementChanges
     EXPECT_TRUE(restored.switchStart1->StateOn());
     EXPECT_FALSE(restored.switchStart2->StateOn());
     EXPECT_FALSE(restored.switchShowHidePlots->StateOn());
-    EXPECT_EQ(restored.width(), 626);
+    EXPECT_EQ(restored.width(), 640);
 
     TformEqualizer untouched(nullptr);
     Clear();
