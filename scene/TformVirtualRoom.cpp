@@ -14,6 +14,7 @@
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformMainVantrel418.h"
 #include "shell/TformPresets.h"
+#include "shell/ToolControls.h"
 #include "shell/XmlError.h"
 #include "widgets/FixedFormat.h"
 #include "widgets/TQOREdit.h"
@@ -25,12 +26,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -63,95 +61,11 @@ constexpr Material Materials[TformVirtualRoom::kMaterialCount] = {
     {"Heavy Velour", 0.45}, {"Wood", 0.9},    {"Glass", 0.96},        {"Marble", 0.99},
 };
 
-const QColor TextColour(0xC8, 0xCE, 0xD4);
-const QColor DisabledTextColour(0x6A, 0x70, 0x78);
 const QColor BlockColour(0xFF, 0x40, 0x40);
 
-void UsePanelColours(QWidget *panel)
+QLabel *LeftCaption(QWidget *parent, const QString &text, const QRect &bounds, bool bold = false)
 {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::WindowText, TextColour);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, DisabledTextColour);
-    palette.setColor(QPalette::ButtonText, TextColour);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, DisabledTextColour);
-    palette.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
-    palette.setColor(QPalette::Text, QColor(0xF0, 0xC0, 0x70));
-    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x22, 0x24, 0x27));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x68, 0x58));
-    palette.setColor(QPalette::Button, QColor(0x2E, 0x32, 0x37));
-    palette.setColor(QPalette::Window, QColor(0x2A, 0x2D, 0x32));
-    palette.setColor(QPalette::Highlight, QColor(0x5A, 0x4A, 0x2A));
-    palette.setColor(QPalette::HighlightedText, QColor(0xF0, 0xC0, 0x70));
-    panel->setPalette(palette);
-}
-
-QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds,
-                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false)
-{
-    auto *caption = new QLabel(text, parent);
-    caption->setGeometry(bounds);
-    caption->setAlignment(alignment);
-    if (bold)
-    {
-        QFont font = caption->font();
-        font.setBold(true);
-        caption->setFont(font);
-    }
-    return caption;
-}
-
-TQOREdit *Edit(QWidget *parent, const char *name, const QRect &bounds, TAlignment alignment)
-{
-    auto *edit = new TQOREdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(bounds);
-    edit->SetAlignment(alignment);
-    edit->setFrame(false);
-    return edit;
-}
-
-TQORSwitch *Switch(QWidget *parent, const char *name, QPoint at)
-{
-    auto *control = new TQORSwitch(parent);
-    control->setObjectName(name);
-    control->setGeometry(at.x(), at.y(), 16, 16);
-    control->Loaded();
-    return control;
-}
-
-TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, TQOREdit *edit, int min, int max,
-               TValueMode mode, float valueMax, int precision)
-{
-    auto *knob = new TQORKnob(parent);
-    knob->setObjectName(name);
-    knob->setGeometry(bounds);
-    knob->SetMin(min);
-    knob->SetMax(max);
-    knob->SetAssociate(edit);
-    knob->SetValueMode(mode);
-    knob->SetValuePrecision(precision);
-    knob->SetValueMin(0.0f);
-    knob->SetValueMax(valueMax);
-    knob->Loaded();
-    return knob;
-}
-
-QToolButton *Button(QWidget *parent, const char *name, const QRect &bounds, const QString &text,
-                    const QString &tip)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(bounds);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(tip);
-    button->setIconSize(QSize(16, 16));
-    if (!text.isEmpty())
-    {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    return button;
+    return ToolControls::Caption(parent, text, bounds, Qt::AlignLeft | Qt::AlignVCenter, bold);
 }
 
 // Numbers the operator types: the current locale's, else with '.'.
@@ -200,18 +114,15 @@ QString DistanceUnitText()
     return QString::fromStdString(settingsGlobal != nullptr ? settingsGlobal->DistanceUnitText() : "m");
 }
 
-// The master window's mute switches ("on" lets the channels pass); null while the master window
-// lacks them.
-// Stand-in: the master window does not have its two master switches yet; until it does, Apply
-// mutes nothing.
+// The master window's mute switches ("on" lets the channels pass); null without the window.
 TQORSwitch *MasterMuteOuts()
 {
-    return nullptr;
+    return formMaster != nullptr ? formMaster->switchMuteOuts : nullptr;
 }
 
 TQORSwitch *MasterMuteIns()
 {
-    return nullptr;
+    return formMaster != nullptr ? formMaster->switchMuteIns : nullptr;
 }
 
 void SetIfPresent(TQORSwitch *control, bool on)
@@ -261,15 +172,15 @@ TformVirtualRoom::~TformVirtualRoom()
 
 void TformVirtualRoom::BuildPanel()
 {
+    using namespace ToolControls;
     QWidget *panel = panelMain;
-    UsePanelColours(panel);
+    UsePanelPalette(panel);
 
     lBlock = Caption(panel, QString(), QRect(0, 3, MainWidth, 16), Qt::AlignCenter, true);
     lBlock->setObjectName("lBlock");
     QPalette blockPalette = lBlock->palette();
-    blockPalette.setColor(QPalette::Active, QPalette::WindowText, BlockColour);
-    blockPalette.setColor(QPalette::Inactive, QPalette::WindowText, BlockColour);
-    blockPalette.setColor(QPalette::Disabled, QPalette::WindowText, BlockColour);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        blockPalette.setColor(group, QPalette::WindowText, BlockColour);
     lBlock->setPalette(blockPalette);
 
     // Field models.
@@ -287,13 +198,12 @@ void TformVirtualRoom::BuildPanel()
     };
     for (const auto &model : models)
     {
-        this->*model.control = Switch(panel, model.name, model.at);
-        Caption(panel, model.caption, QRect(model.at.x() + 20, model.at.y(), 118, 16));
+        this->*model.control = Switch(panel, model.name, QRect(model.at, QSize(16, 16)));
+        LeftCaption(panel, model.caption, QRect(model.at.x() + 20, model.at.y(), 118, 16));
     }
 
     // Room size, with its impulse response beside it.
-    roomControls.push_back(Caption(panel, "Room Definition:", QRect(12, 66, 150, 16),
-                                   Qt::AlignLeft | Qt::AlignVCenter, true));
+    roomControls.push_back(LeftCaption(panel, "Room Definition:", QRect(12, 66, 150, 16), true));
     const struct
     {
         TQOREdit *TformVirtualRoom::*edit;
@@ -309,12 +219,16 @@ void TformVirtualRoom::BuildPanel()
     int top = 86;
     for (const auto &size : sizes)
     {
-        roomControls.push_back(Caption(panel, size.caption, QRect(12, top, 52, 19)));
-        this->*size.edit = Edit(panel, size.editName, QRect(66, top, 58, 19), taRightJustify);
-        this->*size.unit = Caption(panel, "m", QRect(128, top, 22, 19));
-        (this->*size.unit)->setObjectName(size.unitName);
-        roomControls.push_back(this->*size.edit);
-        roomControls.push_back(this->*size.unit);
+        roomControls.push_back(LeftCaption(panel, size.caption, QRect(12, top, 52, 19)));
+        TQOREdit *edit = Readout(panel, QRect(66, top, 58, 19));
+        edit->setObjectName(size.editName);
+        edit->SetAlignment(taRightJustify);
+        QLabel *unit = LeftCaption(panel, "m", QRect(128, top, 22, 19));
+        unit->setObjectName(size.unitName);
+        this->*size.edit = edit;
+        this->*size.unit = unit;
+        roomControls.push_back(edit);
+        roomControls.push_back(unit);
         top += 23;
     }
     plotIR = new TQORImpulseResponsePlot(panel);
@@ -325,10 +239,9 @@ void TformVirtualRoom::BuildPanel()
 
     // Wall materials around an outline of the room: wall 3 at the far end (+y), wall 2 at the near
     // end, walls 0 and 1 at the left (x = 0) and right.
-    roomControls.push_back(Caption(panel, "Materials:", QRect(12, 160, 150, 16),
-                                   Qt::AlignLeft | Qt::AlignVCenter, true));
+    roomControls.push_back(LeftCaption(panel, "Materials:", QRect(12, 160, 150, 16), true));
     // The outline with the listener's default facing, towards the far wall.
-    roomOutline = Caption(panel, QString::fromUtf8("\u25B2"), QRect(112, 204, 76, 24), Qt::AlignCenter);
+    roomOutline = Caption(panel, QString::fromUtf8("\u25B2"), QRect(112, 204, 76, 24));
     roomOutline->setObjectName("roomOutline");
     roomOutline->setStyleSheet("QLabel { border: 1px solid #6A7078; color: #8A9098; }"
                                "QLabel:disabled { border-color: #464B52; color: #464B52; }");
@@ -362,10 +275,17 @@ void TformVirtualRoom::BuildPanel()
         roomControls.push_back(combo);
     }
 
-    sBoom = Switch(panel, "sBoom", QPoint(12, 266));
-    labelBoom = Caption(panel, "Boom", QRect(32, 266, 60, 16));
-    buttonPresets = Button(panel, "buttonPresets", QRect(182, 262, 24, 24), QString(), "Presets");
-    buttonApply = Button(panel, "buttonApply", QRect(210, 262, 80, 24), "Apply", "Apply the sound field");
+    sBoom = Switch(panel, "sBoom", QRect(12, 266, 16, 16));
+    labelBoom = LeftCaption(panel, "Boom", QRect(32, 266, 60, 16));
+    buttonPresets = GlyphButton(panel, "buttonPresets", QRect(186, 266, 16, 16), "Presets");
+    buttonApply = GlyphButton(panel, "buttonApply", QRect(212, 262, 78, 24), "Apply the sound field");
+    buttonApply->setText("Apply");
+    buttonApply->setIconSize(QSize(16, 16));
+    buttonApply->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buttonApply->setStyleSheet("QToolButton { border: 1px solid #4A4F56; border-radius: 3px; padding: 0px 6px;"
+                               " background: #2E3237; color: #C8CED4; }"
+                               "QToolButton:pressed { background: #1E2125; }"
+                               "QToolButton:disabled { color: #6A7078; border-color: #383C42; }");
     roomControls.push_back(buttonApply);
 
     auto *line = new QFrame(panel);
@@ -373,14 +293,13 @@ void TformVirtualRoom::BuildPanel()
     line->setStyleSheet("QFrame { background: #3E434A; }");
 
     // Late reverberation.
-    roomControls.push_back(Caption(panel, "Late Reverberation", QRect(12, 300, 150, 16),
-                                   Qt::AlignLeft | Qt::AlignVCenter, true));
-    sAutoset = Switch(panel, "sAutoset", QPoint(12, 326));
+    roomControls.push_back(LeftCaption(panel, "Late Reverberation", QRect(12, 300, 150, 16), true));
+    sAutoset = Switch(panel, "sAutoset", QRect(12, 326, 16, 16));
     roomControls.push_back(sAutoset);
-    roomControls.push_back(Caption(panel, "Autoset", QRect(32, 326, 74, 16)));
-    sModulation = Switch(panel, "sModulation", QPoint(12, 348));
+    roomControls.push_back(LeftCaption(panel, "Autoset", QRect(32, 326, 74, 16)));
+    sModulation = Switch(panel, "sModulation", QRect(12, 348, 16, 16));
     roomControls.push_back(sModulation);
-    roomControls.push_back(Caption(panel, "Modulation", QRect(32, 348, 74, 16)));
+    roomControls.push_back(LeftCaption(panel, "Modulation", QRect(32, 348, 74, 16)));
 
     const struct
     {
@@ -389,32 +308,27 @@ void TformVirtualRoom::BuildPanel()
         const char *knobName;
         const char *editName;
         const char *caption;
-        int max;
-        TValueMode mode;
-        float valueMax;
-        int precision;
+        KnobLaw law;
     } knobs[] = {
-        {&TformVirtualRoom::dPredelay, &TformVirtualRoom::ePredelay, "dPredelay", "ePredelay", "Predelay", 400,
-         vmPosition, 0.0f, 0},
-        {&TformVirtualRoom::dColour, &TformVirtualRoom::eColour, "dColour", "eColour", "Colour", 100, vmLinear,
-         10.0f, 1},
-        {&TformVirtualRoom::dVolume, &TformVirtualRoom::eVolume, "dVolume", "eVolume", "Volume", 99, vmLinear,
-         0.99f, 2},
+        {&TformVirtualRoom::dPredelay, &TformVirtualRoom::ePredelay, "dPredelay", "ePredelay", "Predelay",
+         KnobLaw::Positions(0, 400, 0)},
+        {&TformVirtualRoom::dColour, &TformVirtualRoom::eColour, "dColour", "eColour", "Colour",
+         KnobLaw::Linear(0, 100, 0, 0.0f, 10.0f, 1)},
+        {&TformVirtualRoom::dVolume, &TformVirtualRoom::eVolume, "dVolume", "eVolume", "Volume",
+         KnobLaw::Linear(0, 99, 0, 0.0f, 0.99f, 2)},
     };
     int left = 118;
     for (const auto &knob : knobs)
     {
-        roomControls.push_back(Caption(panel, knob.caption, QRect(left - 6, 318, 58, 14), Qt::AlignCenter));
-        this->*knob.edit = Edit(panel, knob.editName, QRect(left - 2, 381, 50, 16), taCenter);
-        this->*knob.knob = Knob(panel, knob.knobName, QRect(left, 333, 46, 46), this->*knob.edit, 0, knob.max,
-                                knob.mode, knob.valueMax, knob.precision);
-        roomControls.push_back(this->*knob.knob);
+        roomControls.push_back(Caption(panel, knob.caption, QRect(left - 6, 318, 58, 14)));
+        TQORKnob *control = Knob(panel, knob.knobName, QRect(left, 333, 46, 46), knob.law);
+        auto *edit = static_cast<TQOREdit *>(control->Associate());
+        edit->setObjectName(knob.editName);
+        this->*knob.knob = control;
+        this->*knob.edit = edit;
+        roomControls.push_back(control);
         left += 58;
     }
-    QFont readout(QStringLiteral("DejaVu Sans Mono"));
-    readout.setPointSize(8);
-    for (TQOREdit *edit : {ePredelay, eColour, eVolume})
-        edit->setFont(readout);
 }
 
 void TformVirtualRoom::ConnectHandlers()
@@ -470,8 +384,8 @@ void TformVirtualRoom::ApplySkin()
 {
     TformGeneral::ApplySkin();
     panelMain->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
-    buttonPresets->setIcon(QIcon(QPixmap::fromImage(SkinBitmaps->Bitmap(u"presets"))));
-    buttonApply->setIcon(QIcon(QPixmap::fromImage(SkinBitmaps->Bitmap(u"apply"))));
+    ToolControls::SetGlyph(buttonPresets, SkinBitmaps->Bitmap(u"presets"));
+    ToolControls::SetGlyph(buttonApply, SkinBitmaps->Bitmap(u"apply"));
     for (TQORSwitch *control : {sPO, sFF, sMO, sSO, sAutoset, sModulation, sBoom})
         control->SetSwitchBitmap(SkinBitmaps->Bitmap(u"cut"));
     for (TQORKnob *knob : {dPredelay, dVolume, dColour})

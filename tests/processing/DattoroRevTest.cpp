@@ -3,7 +3,7 @@
 #include "processing/DattoroRev.h"
 
 #include "processing/UnitWords.h"
-#include "tests/support/SimUnitFixture.h"
+#include "tests/processing/UnitWrites.h"
 
 #include <cmath>
 #include <functional>
@@ -14,8 +14,7 @@
 namespace
 {
 
-using Kind = SimMessage::Kind;
-using Pairs = std::vector<std::pair<int, std::int32_t>>;
+using Pairs = std::vector<std::pair<int, int>>;
 
 // Air-absorption poles at the indexes the examples use.
 constexpr float kPole0 = -0.6572000f;
@@ -48,39 +47,30 @@ Pairs Join(std::initializer_list<Pairs> parts)
     return all;
 }
 
-class DattoroRevTest : public SimUnitFixture
+class DattoroRevTest : public UnitWrites
 {
 protected:
-    DattoroRevTest() { link = ConnectInMode(0); }
+    void SetUp() override { ConnectSpatial(); }
 
-    ~DattoroRevTest() override
+    // The register writes since the last call; each group must end with the last flag on its
+    // final pair and nowhere else.
+    Pairs Groups(int groups = 1)
     {
-        for (const SimMessage &message : unit->Messages())
-        {
-            EXPECT_NE(message.kind, Kind::FramingError);
-            EXPECT_TRUE(message.annotation.problem.empty()) << message.annotation.text;
-        }
-        link.reset();
-    }
-
-    // The register writes since the last call, as (address, signed word); each group must end
-    // with the last flag on its final pair and nowhere else.
-    Pairs Writes(int groups = 1)
-    {
-        Pairs writes;
         int lasts = 0;
-        for (const SimMessage &message : unit->Messages())
-            if (message.kind == Kind::RegisterWrite)
-            {
-                writes.emplace_back(static_cast<int>(message.address), SignExtendWord(message.value));
-                lasts += message.last ? 1 : 0;
-            }
+        for (const Write &write : Writes())
+            lasts += write.kind == Write::Register && write.last ? 1 : 0;
         EXPECT_EQ(lasts, groups);
-        unit->ClearMessages();
-        return writes;
+        const Pairs pairs = Registers();
+        Clear();
+        return pairs;
     }
 
-    std::shared_ptr<USBConnection> link;
+    // Opens the unit again, as after a reconnect.
+    void Reconnect()
+    {
+        USBConnection::FreeInstance();
+        ConnectSpatial();
+    }
 };
 
 TEST_F(DattoroRevTest, EachSetterSendsItsGroupWithTheWorkedWords)
@@ -123,7 +113,7 @@ TEST_F(DattoroRevTest, EachSetterSendsItsGroupWithTheWorkedWords)
     for (const Step &step : steps)
     {
         step.set();
-        EXPECT_EQ(Writes(), step.expected) << step.what;
+        EXPECT_EQ(Groups(), step.expected) << step.what;
     }
     EXPECT_EQ(BandwidthPair(kPole0), (Pairs{{514, -5512993}, {513, 6950800}}));
     EXPECT_EQ(DampingPairs(kPole126, 0.5f)[0].second, 4985844);
@@ -146,14 +136,10 @@ TEST(DattoroRev, LookUpIndexes)
 TEST_F(DattoroRevTest, StartAndStopSwitchTheTaskBitAlone)
 {
     DattoroRev reverb(40000);
-    link->AddComTask(0x100000);
+    USBConnection::GetInstance(false)->AddComTask(0x100000);
     reverb.Start();
     reverb.Stop();
-    std::vector<std::uint32_t> tasks;
-    for (const SimMessage &message : unit->Messages())
-        if (message.kind == Kind::TaskWrite)
-            tasks.push_back(message.value);
-    EXPECT_EQ(tasks, (std::vector<std::uint32_t>{0x100000, 0x110000, 0x100000}));
+    EXPECT_EQ(TaskWords(), (std::vector<int>{0x100000, 0x110000, 0x100000}));
 }
 
 // The owner's set-up of a new reverberator, in its order.
@@ -177,16 +163,13 @@ TEST_F(DattoroRevTest, SendAllSendsTheLastValuesInItsOrderAndRebuildsTheUnitMemo
 {
     DattoroRev reverb(40000);
     SetUpAsOwner(reverb);
-    Writes(12);
+    Groups(12);
     const std::map<std::uint32_t, std::uint32_t> memory = unit->Memory();
 
     unit->PowerCycle();
-    link.reset();
-    USBConnection::FreeInstance();
-    link = ConnectInMode(0);
-    unit->ClearMessages();
+    Reconnect();
     reverb.SendAll();
-    const Pairs sent = Writes();
+    const Pairs sent = Groups();
     const std::vector<int> order = {512, 517, 521, 526, 527, 528, 525, 532, 546, 540,
                                     554, 541, 555, 557, 514, 513, 534, 535, 548, 549};
     ASSERT_EQ(sent.size(), order.size());
@@ -199,9 +182,8 @@ TEST_F(DattoroRevTest, SendAllSendsTheLastValuesInItsOrderAndRebuildsTheUnitMemo
 
 TEST_F(DattoroRevTest, WithoutALinkTheSettersStoreAndTheNextConnectCatchesUp)
 {
-    link.reset();
     USBConnection::FreeInstance();
-    unit->ClearMessages();
+    Clear();
     DattoroRev reverb(40000);
     SetUpAsOwner(reverb);
     reverb.Start();
@@ -210,11 +192,10 @@ TEST_F(DattoroRevTest, WithoutALinkTheSettersStoreAndTheNextConnectCatchesUp)
     EXPECT_FLOAT_EQ(reverb.GetDamping(), kPole126);
     EXPECT_EQ(DattoroRev::BandwidthIndex(37.0f, 1.0f), 12);
 
-    link = ConnectInMode(0);
-    unit->ClearMessages();
+    ConnectSpatial();
     reverb.SendAll();
-    EXPECT_EQ(Writes().size(), 20u);
-    EXPECT_EQ(SignExtendWord(*unit->Word(535)), Q23((1.0L - kPole126) * 0.5L * 0.5f));
+    EXPECT_EQ(Groups().size(), 20u);
+    EXPECT_EQ(Memory(535), Q23((1.0L - kPole126) * 0.5L * 0.5f));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "automation/RecordedSequence.h"
 #include "processing/DattoroRev.h"
+#include "processing/TformMaster.h"
+#include "processing/UnitAddressMap.h"
 #include "processing/UnitWords.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVirtualRoom.h"
@@ -29,7 +31,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <cmath>
+#include <tuple>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -287,6 +291,73 @@ TEST_F(VirtualRoomWindowTest, AutosetFollowsTheRoomAndTheKnobsSendTheirRoundedVa
         EXPECT_FALSE(knob->Active());
     EXPECT_EQ(Word(512), window->dPredelay->Position() * 40);
     EXPECT_FLOAT_EQ(virtualRoom->GetReverbColour(), 1.0f);
+}
+
+TEST_F(VirtualRoomWindowTest, ApplyMutesTheMasterAroundTheChangeAndPutsTheMutesBack)
+{
+    auto master = std::make_unique<TformMaster>(nullptr);
+    formMaster = master.get();
+    TypeRoom("8", "6", "3");
+    // (time in ms, "in" or "out", mask) of every master mute the unit received.
+    const auto mutes = [this]
+    {
+        std::vector<std::tuple<long long, std::string, int>> found;
+        for (const SimMessage &message : Of(Kind::ControlMessage))
+        {
+            const ControlWord word = UnitAddressMap::DecodeControlWord(static_cast<std::int32_t>(message.value));
+            if (word.kind == ControlWord::InputMutes || word.kind == ControlWord::OutputMutes)
+                found.emplace_back(std::chrono::duration_cast<std::chrono::milliseconds>(message.time).count(),
+                                   word.kind == ControlWord::InputMutes ? "in" : "out", word.mask);
+        }
+        return found;
+    };
+
+    unit->ClearMessages();
+    ChooseModel(2);
+    auto found = mutes();
+    ASSERT_EQ(found.size(), 16u); // six outputs and two inputs off, then on again
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(std::get<1>(found[k]), "out");
+    EXPECT_EQ(std::get<2>(found[5]), 0x3F);
+    EXPECT_EQ(std::get<1>(found[6]), "in");
+    EXPECT_EQ(std::get<2>(found[7]), 0x3);
+    EXPECT_EQ(std::get<1>(found[8]), "in");
+    EXPECT_EQ(std::get<2>(found[9]), 0);
+    EXPECT_EQ(std::get<1>(found[10]), "out");
+    EXPECT_EQ(std::get<0>(found[10]) - std::get<0>(found[9]), 100);
+    EXPECT_EQ(std::get<0>(found[8]) - std::get<0>(found[7]), 100); // motion stopped, then the wait
+    EXPECT_EQ(std::get<2>(found[15]), 0);
+    // The scene starts while everything is muted: before the ninth mute message, the first release.
+    std::size_t sceneStart = 0;
+    std::size_t firstRelease = 0;
+    int muteMessages = 0;
+    const std::vector<SimMessage> all = unit->Messages();
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i].kind == Kind::TaskWrite && (all[i].value & kSceneTask) != 0 && sceneStart == 0)
+            sceneStart = i;
+        if (all[i].kind == Kind::ControlMessage &&
+            UnitAddressMap::DecodeControlWord(static_cast<std::int32_t>(all[i].value)).kind != ControlWord::Volume &&
+            ++muteMessages == 9)
+            firstRelease = i;
+    }
+    EXPECT_LT(sceneStart, firstRelease);
+
+    // A master mute the operator set holds through an Apply, also a refused one.
+    master->switchMuteOuts->SetStateOn(false);
+    for (const QString &height : {QString("3"), QString("0")})
+    {
+        TypeRoom("8", "6", height);
+        unit->ClearMessages();
+        window->Apply();
+        EXPECT_FALSE(master->switchMuteOuts->StateOn());
+        EXPECT_TRUE(master->switchMuteIns->StateOn());
+        EXPECT_EQ(unit->OutputMuteMask(), 0x3F);
+        EXPECT_EQ(unit->InputMuteMask(), 0);
+        for (const auto &[time, which, mask] : mutes())
+            EXPECT_EQ(which, "in");
+    }
+    formMaster = nullptr;
 }
 
 TEST(VirtualRoomAutoset, WorkedDecaysAndGuards)
