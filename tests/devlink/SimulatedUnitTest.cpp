@@ -232,7 +232,9 @@ TEST_F(SimulatedUnitSession, DecodedWritesAreNamedAndCheckedAgainstTheAddressMap
     link->SendCommand(0x805, 0x100000, false); // mixGainA = 0.5 in Q21
     link->SendCommand(0x821, 7680, false);     // output 1 delay one sample beyond the line
     link->SendCommand(0x7000, 1, true);        // no register of the stereo map
-    link->SetOutputVolume(2, 1024);            // volume level beyond 1023
+    // Volume level 1024 for output 2, beyond 1023: the host clamps it, so it goes out as bytes.
+    const auto volume = Hex("00 00 33 00 34 00 80 00 62 00 00 01");
+    link->SendBytes(reinterpret_cast<const char *>(volume.data()), static_cast<int>(volume.size()));
     const auto writes = MessagesOf(Kind::RegisterWrite);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].annotation.name, "mixGainA");
