@@ -218,6 +218,11 @@ void USBConnection::Close()
     deviceHandle->Close();
 }
 
+bool USBConnection::RealUnit() const
+{
+    return deviceHandle->RealUnit();
+}
+
 // ---- identification ----
 
 bool USBConnection::PollByte(unsigned char &byte)

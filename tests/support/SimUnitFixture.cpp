@@ -35,8 +35,12 @@ SimulatedUnit &SimUnitFixture::Start(const SimBehaviour &behaviour)
         chip = std::make_shared<FakeFtdiChip>(SimulatedUnit::CreatePort(unit), clock);
         auto fake = chip;
         DriverPort::Install(
-            [fake, recorded]() -> std::unique_ptr<DriverPort>
-            { return std::make_unique<RecordingPort>(std::make_unique<LibFtdiPort>(fake), recorded); });
+            [this, fake, recorded]() -> std::unique_ptr<DriverPort>
+            {
+                auto made = std::make_unique<LibFtdiPort>(fake);
+                ftdiPort = made.get();
+                return std::make_unique<RecordingPort>(std::move(made), recorded);
+            });
         return *unit;
     }
     DriverPort::Install(

@@ -14,6 +14,8 @@
 // A simulated unit in virtual time behind a recording port, installed for the device link of the
 // test; everything is taken down again after the test. The port is the simulated unit's own, or
 // the libftdi1 port on a fake USB chip in front of the unit.
+class LibFtdiPort;
+
 class SimUnitFixture : public testing::Test
 {
 public:
@@ -58,6 +60,7 @@ protected:
     std::shared_ptr<VirtualClock> clock;
     std::shared_ptr<SimulatedUnit> unit;
     std::shared_ptr<FakeFtdiChip> chip; // with Port::FakeChip
+    LibFtdiPort *ftdiPort = nullptr;    // the port of the last link opened on the chip
     std::shared_ptr<RecordingPort::Log> log;
 };
 
