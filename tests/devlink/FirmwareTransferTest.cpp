@@ -224,6 +224,37 @@ TEST_P(FirmwareTransfer, AfterThreeImagesTheUnitWritesItsMemoryAndRestarts)
     ASSERT_NE(link, nullptr);
 }
 
+TEST_P(FirmwareTransfer, AfterACompleteTransferTheUnitReportsTheImagesVersion)
+{
+    SimBehaviour old;
+    old.version = 0x10;
+    // A failed transfer leaves the old firmware in place.
+    old.firmwareWrongReplies = 100;
+    Connect2(old);
+    EXPECT_FALSE(Transfer(S1(0, {1}) + "\n"));
+    USBConnection::FreeInstance();
+    unit->PowerCycle();
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_FLOAT_EQ(USBConnection::GetVersion(), 1.0f);
+
+    // Three images of the size the program carries, each record acknowledged.
+    old.firmwareWrongReplies = 0;
+    Connect2(old);
+    for (const int lines : {26, 458, 62})
+    {
+        std::string image;
+        for (int line = 0; line < lines; ++line)
+            image += S1(line * 30, std::vector<int>(30, line & 0xFF)) + "\r\n";
+        ASSERT_TRUE(Transfer(image));
+        EXPECT_EQ(progress, lines);
+    }
+    EXPECT_EQ(MessagesOf(Kind::FirmwareRecord).size(), 546u);
+    USBConnection::FreeInstance();
+    AdvanceMs(5000);
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_FLOAT_EQ(USBConnection::GetVersion(), 1.1f);
+}
+
 TEST_P(FirmwareTransfer, AFailedTransferLeavesTheUnitWaitingUntilItIsPowerCycled)
 {
     SimBehaviour behaviour;
