@@ -48,6 +48,17 @@ MonitorThread *ConnectedProgram::ConnectAndShow(unsigned frames)
     return thread;
 }
 
+unsigned ConnectedProgram::ConnectAgainAfterTheLoss(const std::function<void()> &between)
+{
+    ConnectAndShow(1);
+    GuiBridge::WaitFor(formMainVantrel418->monitorThread);
+    EXPECT_EQ(messages.Texts(RecordingMessages::Kind::Information), std::vector<std::string>{"Connection lost."});
+    between();
+    const unsigned frames = ConnectAndShow(20)->framesApplied;
+    EndConnection();
+    return frames;
+}
+
 void ConnectedProgram::EndConnection()
 {
     if (MonitorThread *thread = formMainVantrel418->monitorThread)

@@ -30,6 +30,9 @@ protected:
     // File > Connect, then serves events until `frames` status frames have been shown or the
     // connection has ended.
     static MonitorThread *ConnectAndShow(unsigned frames);
+    // File > Connect after "Connection lost.": `between` runs after the loss; returns the frames
+    // shown by the second connection.
+    unsigned ConnectAgainAfterTheLoss(const std::function<void()> &between);
     static void EndConnection();
     static std::vector<bool> SessionMenusEnabled();
 

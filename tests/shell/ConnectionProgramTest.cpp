@@ -134,6 +134,32 @@ TEST_F(ConnectedProgram, FramesThatStopAreReportedAsALostConnection)
     EXPECT_EQ(menusAtMessage, std::vector<bool>(4, true));
 }
 
+TEST_F(ConnectedProgram, ConnectAfterFramesStoppedConnectsAgain)
+{
+    // A unit whose stream stalls once a second into each session.
+    SimBehaviour behaviour;
+    behaviour.stopFramesAfterMs = 1000;
+    Plug(behaviour);
+    unsigned framesAfter = 0;
+    EXPECT_EQ(Run([&] { framesAfter = ConnectAgainAfterTheLoss([] {}); }), 0);
+    EXPECT_EQ(framesAfter, 20u);
+    // The unit had gone quiet: the host's reset character started its identification afresh.
+    EXPECT_EQ(UnitMessages(Message::Reset).size(), 1u);
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
+}
+
+TEST_F(ConnectedProgram, ConnectAfterTheCableIsPluggedInAgainConnectsAgain)
+{
+    SimBehaviour behaviour;
+    behaviour.unplugAfterMs = 300;
+    behaviour.replugAfterMs = 1000;
+    Plug(behaviour);
+    unsigned framesAfter = 0;
+    EXPECT_EQ(Run([&] { framesAfter = ConnectAgainAfterTheLoss([&] { clock->Advance(1500ms); }); }), 0);
+    EXPECT_EQ(framesAfter, 20u);
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
+}
+
 TEST_F(ConnectedProgram, AnOldFirmwareIsOfferedAndNoEndsTheConnection)
 {
     SimBehaviour behaviour;

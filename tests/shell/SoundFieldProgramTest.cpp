@@ -9,10 +9,12 @@
 #include "scene/TformVirtualRoom.h"
 #include "shell/TformMainVantrel418.h"
 #include "tests/shell/ConnectedProgram.h"
+#include "tests/support/FakeSteadyClock.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QToolButton>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,29 +25,39 @@ namespace
 constexpr std::uint32_t kSceneTask = 0x100000;
 constexpr std::uint32_t kReverbTask = 0x10000;
 
-// What a write of the push belongs to, by its register or kind; empty for task writes, which
-// belong to the group around them.
+// Which window's encoder writes a register; empty for the scene's.
+std::string Owner(std::uint32_t address)
+{
+    if (address >= 384 && address <= 411)
+        return "equalizer";
+    if ((address >= 257 && address <= 288) || address == 100)
+        return "effects 1";
+    if (address >= 289 && address <= 320)
+        return "effects 2";
+    if (address >= 512 && address <= 557)
+        return "reverb";
+    return "";
+}
+
+// What a write of the push belongs to; empty for task writes, which belong to the group around
+// them.
 std::string Owner(const SimMessage &message)
 {
     if (message.kind == SimMessage::Kind::ControlMessage)
         return "master";
     if (message.kind != SimMessage::Kind::RegisterWrite)
         return "";
-    const std::uint32_t a = message.address;
-    if (a >= 384 && a <= 411)
-        return "equalizer";
-    if ((a >= 257 && a <= 288) || a == 100)
-        return "effects 1";
-    if (a >= 289 && a <= 320)
-        return "effects 2";
-    if (a >= 512 && a <= 557)
-        return "reverb";
-    return "other";
+    const std::string owner = Owner(message.address);
+    return owner.empty() ? "scene" : owner;
 }
 
 class SoundFieldProgram : public ConnectedProgram
 {
 protected:
+    // The scene tick runs when the test says so.
+    SoundFieldProgram() { SteadyClock::Install(sceneClock); }
+    ~SoundFieldProgram() override { SteadyClock::Install(nullptr); }
+
     // The messages since the last Connect.
     std::vector<SimMessage> Session() const
     {
@@ -61,6 +73,7 @@ protected:
     }
 
     std::size_t sessionStart = 0;
+    std::shared_ptr<FakeSteadyClock> sceneClock = std::make_shared<FakeSteadyClock>();
 
     // The owners of the session's writes in order, each run once.
     std::vector<std::string> PushOrder() const
@@ -96,6 +109,65 @@ protected:
         }
     }
 
+    // The model switch on as the operator's click would, or Apply when it is on already; the
+    // master mutes are where they were before.
+    void ApplyModel(int model)
+    {
+        TQORSwitch *control = formVirtualRoom->ModelSwitches()[static_cast<std::size_t>(model)];
+        const int outputMutes = unit->OutputMuteMask();
+        const int inputMutes = unit->InputMuteMask();
+        if (control->StateOn())
+            formVirtualRoom->buttonApply->click();
+        else
+            control->SetStateOn(true);
+        EXPECT_EQ(unit->OutputMuteMask(), outputMutes);
+        EXPECT_EQ(unit->InputMuteMask(), inputMutes);
+    }
+
+    // The direct rings (1 for source 1, 2 for source 2) that received blocks since the scene's
+    // last start.
+    std::set<int> RingsSinceTheStart() const
+    {
+        const std::vector<SimMessage> session = Session();
+        std::size_t start = 0;
+        std::uint32_t previous = 0;
+        for (std::size_t i = 0; i < session.size(); ++i)
+            if (session[i].kind == Message::TaskWrite)
+            {
+                if ((session[i].value & kSceneTask) != 0 && (previous & kSceneTask) == 0)
+                    start = i;
+                previous = session[i].value;
+            }
+        std::set<int> rings;
+        for (std::size_t i = start; i < session.size(); ++i)
+            if (session[i].kind == Message::DopplerBlock && session[i].ring <= 2)
+                rings.insert(session[i].ring);
+        return rings;
+    }
+
+    // The processing registers the unit holds (equaliser, effect slots and link, reverberator)
+    // and its task bits of the equalisers and effects.
+    std::map<std::uint32_t, std::uint32_t> ProcessingImage() const
+    {
+        std::map<std::uint32_t, std::uint32_t> image;
+        for (const auto &[address, word] : unit->Memory())
+            if (!Owner(address).empty())
+                image[address] = word;
+        image[0x62] = TaskWord() & 0x606;
+        return image;
+    }
+
+    // The six output levels and both mute masks.
+    std::vector<int> Levels() const
+    {
+        std::vector<int> levels;
+        for (int output = 1; output <= 6; ++output)
+            levels.push_back(unit->OutputVolume(output));
+        levels.push_back(unit->OutputMuteMask());
+        levels.push_back(unit->InputMuteMask());
+        return levels;
+    }
+
     void ExpectCleanWrites() const
     {
         for (const SimMessage &message : unit->Messages())
@@ -109,6 +181,8 @@ protected:
 TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryModel)
 {
     Plug();
+    std::map<std::uint32_t, std::uint32_t> image;
+    std::vector<int> levels;
     EXPECT_EQ(Run(
                   [&]
                   {
@@ -117,9 +191,6 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                           SCOPED_TRACE(connection);
                           Connect();
                           const std::vector<std::string> order = PushOrder();
-                          for (const SimMessage &m : Session())
-                              if (m.kind != Message::DopplerBlock && m.kind != Message::DmaBlock)
-                                  std::printf("DBG%d %d %x %x %x %s\n", connection, (int)m.kind, m.address, m.value, m.taskWord, Owner(m).c_str());
                           ASSERT_GE(order.size(), 3u);
                           EXPECT_EQ(order.front(), "equalizer");
                           EXPECT_EQ(order[1], "master");
@@ -128,6 +199,12 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                           const auto fx2 = std::find(order.begin(), order.end(), "effects 2");
                           EXPECT_TRUE(fx1 == order.end() || fx2 == order.end() || fx1 < fx2);
                           ExpectReverbInUnit();
+                          // After a power cycle the push alone rebuilds what the unit held.
+                          if (connection == 2)
+                          {
+                              EXPECT_EQ(ProcessingImage(), image);
+                              EXPECT_EQ(Levels(), levels);
+                          }
                           // The scene waits for the next Apply.
                           EXPECT_EQ(TaskWord() & kSceneTask, 0u);
 
@@ -135,41 +212,21 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                           for (const int model : {3, 0, 1, 2, 3})
                           {
                               SCOPED_TRACE(model);
-                              TQORSwitch *control = formVirtualRoom->ModelSwitches()[model];
-                              const int outputMutes = unit->OutputMuteMask();
-                              const int inputMutes = unit->InputMuteMask();
-                              if (control->StateOn())
-                                  formVirtualRoom->buttonApply->click();
-                              else
-                                  control->SetStateOn(true);
+                              ApplyModel(model);
                               EXPECT_EQ(virtualRoom->GetFieldModel(), model);
                               EXPECT_NE(TaskWord() & kSceneTask, 0u);
                               EXPECT_EQ((TaskWord() & kReverbTask) != 0, model >= 2);
-                              EXPECT_EQ(unit->OutputMuteMask(), outputMutes);
-                              EXPECT_EQ(unit->InputMuteMask(), inputMutes);
-                              // By the next tick both sources' blocks have gone out since the start.
+                              // By the next tick both sources' blocks have gone out.
+                              sceneClock->AdvanceMs(25.0);
                               formVBAP->SceneTimerTick();
-                              const std::vector<SimMessage> session = Session();
-                              std::size_t start = 0;
-                              std::uint32_t previous = 0;
-                              for (std::size_t i = 0; i < session.size(); ++i)
-                                  if (session[i].kind == Message::TaskWrite)
-                                  {
-                                      if ((session[i].value & kSceneTask) != 0 && (previous & kSceneTask) == 0)
-                                          start = i;
-                                      previous = session[i].value;
-                                  }
-                              for (std::size_t i = start; i < session.size(); ++i)
-                                  if (session[i].kind == Message::DopplerBlock || session[i].kind == Message::TaskWrite) std::printf("AFTER model %d %d %x ring %d n %zu %x\n", model, (int)session[i].kind, session[i].address, session[i].ring, session[i].words.size(), session[i].value);
-                              std::set<int> rings;
-                              for (std::size_t i = start; i < session.size(); ++i)
-                                  if (session[i].kind == Message::DopplerBlock)
-                                      rings.insert(session[i].ring);
-                              EXPECT_TRUE(rings.count(1) == 1 && rings.count(2) == 1);
+                              EXPECT_EQ(RingsSinceTheStart(), (std::set<int>{1, 2}));
                           }
                           ExpectReverbInUnit();
+                          image = ProcessingImage();
+                          levels = Levels();
+                          EndConnection();
+                          unit->PowerCycle();
                       }
-                      EndConnection();
                   }),
               0);
     ExpectCleanWrites();
