@@ -1,13 +1,12 @@
 // The whole program against the simulated unit in virtual time: File > Connect re-sends the
 // processing windows' state in its order, the scene waits for the sound field's Apply, Apply
 // starts it in every field model, and a second Connect does the same again.
-#include "devlink/USBConnection.h"
 #include "processing/DattoroRev.h"
+#include "processing/TformEffects.h"
 #include "processing/UnitWords.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
-#include "shell/TformMainVantrel418.h"
 #include "tests/shell/ConnectedProgram.h"
 #include "tests/support/FakeSteadyClock.h"
 #include "widgets/TQORSwitch.h"
@@ -30,7 +29,9 @@ std::string Owner(std::uint32_t address)
 {
     if (address >= 384 && address <= 411)
         return "equalizer";
-    if ((address >= 257 && address <= 288) || address == 100)
+    if (address == 100)
+        return "link";
+    if (address >= 257 && address <= 288)
         return "effects 1";
     if (address >= 289 && address <= 320)
         return "effects 2";
@@ -82,7 +83,7 @@ protected:
         for (const SimMessage &message : Session())
         {
             const std::string owner = Owner(message);
-            if (!owner.empty() && (order.empty() || order.back() != owner))
+            if (!owner.empty() && owner != "link" && (order.empty() || order.back() != owner))
                 order.push_back(owner);
         }
         return order;
@@ -190,14 +191,13 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                       {
                           SCOPED_TRACE(connection);
                           Connect();
-                          const std::vector<std::string> order = PushOrder();
-                          ASSERT_GE(order.size(), 3u);
-                          EXPECT_EQ(order.front(), "equalizer");
-                          EXPECT_EQ(order[1], "master");
-                          EXPECT_EQ(order.back(), "reverb");
-                          const auto fx1 = std::find(order.begin(), order.end(), "effects 1");
-                          const auto fx2 = std::find(order.begin(), order.end(), "effects 2");
-                          EXPECT_TRUE(fx1 == order.end() || fx2 == order.end() || fx1 < fx2);
+                          // Channel 1 runs its chorus from the settings; channel 2 its vibrato
+                          // from the first connection on.
+                          const std::vector<std::string> expected =
+                              connection == 1
+                                  ? std::vector<std::string>{"equalizer", "master", "effects 1", "reverb"}
+                                  : std::vector<std::string>{"equalizer", "master", "effects 1", "effects 2", "reverb"};
+                          EXPECT_EQ(PushOrder(), expected);
                           ExpectReverbInUnit();
                           // After a power cycle the push alone rebuilds what the unit held.
                           if (connection == 2)
@@ -222,6 +222,7 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                               EXPECT_EQ(RingsSinceTheStart(), (std::set<int>{1, 2}));
                           }
                           ExpectReverbInUnit();
+                          formEffects2->switchVibratoStart->SetStateOn(true);
                           image = ProcessingImage();
                           levels = Levels();
                           EndConnection();
