@@ -30,31 +30,55 @@ PeriodicTimer::~PeriodicTimer()
     Stop();
 }
 
+bool PeriodicTimer::OnTimerThread() const
+{
+    return threadId == std::this_thread::get_id();
+}
+
 void PeriodicTimer::Start()
 {
-    Join();
-    std::lock_guard guard(mutex);
+    std::unique_lock lock(mutex);
+    if (OnTimerThread())
+    {
+        stopRequested = false;
+        return;
+    }
+    if (running && !stopRequested)
+        return;
+    Join(lock);
+    // Another caller may have started it while this one waited.
     if (running)
         return;
     stopRequested = false;
     running = true;
     thread = std::thread(&PeriodicTimer::Run, this, clock->Now() + period);
+    threadId = thread.get_id();
 }
 
 void PeriodicTimer::Stop()
 {
-    {
-        std::lock_guard guard(mutex);
-        stopRequested = true;
-        wake.notify_all();
-    }
-    Join();
+    std::unique_lock lock(mutex);
+    stopRequested = true;
+    wake.notify_all();
+    if (!OnTimerThread())
+        Join(lock);
 }
 
-void PeriodicTimer::Join()
+void PeriodicTimer::Join(std::unique_lock<std::mutex> &lock)
 {
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
-        thread.join();
+    ended.wait(lock, [this] { return !running && !joining; });
+    if (!thread.joinable())
+        return;
+    // Joined outside the mutex: the thread takes it once more on its way out. Whoever comes
+    // meanwhile waits for `joining` to clear.
+    std::thread finished = std::move(thread);
+    joining = true;
+    lock.unlock();
+    finished.join();
+    lock.lock();
+    joining = false;
+    threadId = {};
+    ended.notify_all();
 }
 
 bool PeriodicTimer::IsRunning() const
@@ -87,4 +111,5 @@ void PeriodicTimer::Run(SteadyClock::Duration next)
         next = std::max(next + period, clock->Now());
     }
     running = false;
+    ended.notify_all();
 }
