@@ -1,27 +1,11 @@
 #include "platform/PeriodicTimer.h"
 
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <utility>
 
-namespace
-{
-
-// The lowest real-time priority when the system grants it (a privilege most desktops do not give
-// by default); otherwise the thread keeps the normal policy and the deadlines absorb the jitter.
-void RaisePriority()
-{
-    sched_param parameters{};
-    parameters.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
-}
-
-} // namespace
-
 PeriodicTimer::PeriodicTimer(SteadyClock::Duration period, Callback callback,
-                             std::shared_ptr<SteadyClock> clock)
-    : period(period), callback(std::move(callback)), clock(std::move(clock))
+                             std::shared_ptr<SteadyClock> clock, bool realtime)
+    : period(period), callback(std::move(callback)), clock(std::move(clock)), realtime(realtime)
 {
 }
 
@@ -87,10 +71,18 @@ bool PeriodicTimer::IsRunning() const
     return running && !stopRequested;
 }
 
+RealtimeScheduling::Policy PeriodicTimer::Policy() const
+{
+    std::lock_guard guard(mutex);
+    return policy;
+}
+
 void PeriodicTimer::Run(SteadyClock::Duration next)
 {
-    RaisePriority();
+    const RealtimeScheduling::Policy got =
+        realtime ? RealtimeScheduling::RaiseCurrentThread() : RealtimeScheduling::Policy::Normal;
     std::unique_lock lock(mutex);
+    policy = got;
     const auto stopped = [this] { return stopRequested; };
     while (!stopRequested)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RealtimeScheduling.h"
 #include "platform/SteadyClock.h"
 
 #include <condition_variable>
@@ -23,8 +24,10 @@ class PeriodicTimer
 public:
     using Callback = std::function<void()>;
 
+    // With `realtime` the thread asks for real-time scheduling when it starts (and runs on
+    // without it when it is refused).
     PeriodicTimer(SteadyClock::Duration period, Callback callback,
-                  std::shared_ptr<SteadyClock> clock = SteadyClock::Current());
+                  std::shared_ptr<SteadyClock> clock = SteadyClock::Current(), bool realtime = false);
     ~PeriodicTimer();
     PeriodicTimer(const PeriodicTimer &) = delete;
     PeriodicTimer &operator=(const PeriodicTimer &) = delete;
@@ -38,6 +41,8 @@ public:
     bool IsRunning() const;
 
     SteadyClock::Duration Period() const { return period; }
+    // The scheduling policy the thread got when it last started (Normal before that).
+    RealtimeScheduling::Policy Policy() const;
 
 private:
     void Run(SteadyClock::Duration next);
@@ -49,6 +54,7 @@ private:
     const SteadyClock::Duration period;
     const Callback callback;
     const std::shared_ptr<SteadyClock> clock;
+    const bool realtime;
 
     mutable std::mutex mutex; // guards everything below
     std::condition_variable wake;  // the thread waits on it for its deadline or a stop
@@ -58,4 +64,5 @@ private:
     bool joining = false; // a caller joins the thread outside the mutex
     std::thread thread;
     std::thread::id threadId;
+    RealtimeScheduling::Policy policy = RealtimeScheduling::Policy::Normal;
 };
