@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 
 namespace
@@ -130,7 +131,9 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
             const QMdiArea *area = formMainVantrel418->mdiArea;
             EXPECT_EQ(formMaster->pos(), client);
             EXPECT_TRUE(formMaster->switchShowHide->StateOn());
-            EXPECT_EQ(formVirtualRoom->pos(), client + QPoint(0, formMaster->height()));
+            // Below the master window, unless that would reach past the client area's bottom edge.
+            EXPECT_EQ(formVirtualRoom->pos(),
+                      client + QPoint(0, std::min(formMaster->height(), area->height() - formVirtualRoom->height())));
             EXPECT_TRUE(formMaster->isVisible());
             EXPECT_TRUE(formVirtualRoom->isVisible());
             EXPECT_FALSE(formEqualizer->isVisible());
