@@ -2,12 +2,15 @@
 // handed to the unit (a simulated unit this program opens itself): an equaliser knob with both
 // response plots shown (the words, the channel's curve recomputed and drawn), the delay knob of a
 // running flanger sent at once and, while a coupling drives it, into the send buffer (the tick's
-// flush is not counted). 1,000 movements each; p50, p99 and max per movement and the p99 as a
+// flush is not counted), and the reverberator's decay as the sound field's autoset sets it (with
+// the diffusions that follow it) and its colour knob. 1,000 movements each; p50, p99 and max per movement and the p99 as a
 // share of the 25 ms scene tick.
 #include "devlink/SimulatedUnit.h"
 #include "devlink/USBConnection.h"
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
+#include "scene/TVirtualRoom.h"
+#include "scene/TformVirtualRoom.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
 
@@ -125,6 +128,34 @@ void FlangerDelayKnobBuffered(benchmark::State &state)
     FlangerDelayKnob(state, true);
 }
 BENCHMARK(FlangerDelayKnobBuffered)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// The sound field window with its scene; the late reverberation set by hand.
+void ReverbMovements(benchmark::State &state, const std::function<void(TformVirtualRoom &, int)> &move)
+{
+    const auto link = OpenSimulatedUnit();
+    virtualRoom = new TVirtualRoom();
+    {
+        TformVirtualRoom window(nullptr); // deletes the scene
+        window.sAutoset->SetStateOn(false);
+        MeasureMovements(state, [&](int k) { move(window, k); });
+    }
+    USBConnection::FreeInstance();
+}
+
+void ReverbDecayKnob(benchmark::State &state)
+{
+    // Decays over the autoset's range, from a short room's negative decay to the cap.
+    ReverbMovements(state, [](TformVirtualRoom &window, int k)
+                    { window.SetDecayAutoset(-0.4f + 1.25f * static_cast<float>(k % 101) / 100.0f); });
+}
+BENCHMARK(ReverbDecayKnob)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void ReverbColourKnob(benchmark::State &state)
+{
+    ReverbMovements(state, [](TformVirtualRoom &window, int k)
+                    { window.dColour->SetPosition(Sweep(window.dColour, k)); });
+}
+BENCHMARK(ReverbColourKnob)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// Any bytes as a preset file or a settings document of the spatial processing windows: the root
-// and each of its elements go to every reader (a reader may only fail with XmlError), with the
-// simulated unit connected in virtual time, and every write the unit decodes must pass the unit
-// address map's checks.
+// Any bytes as a preset file or a settings document of the spatial processing windows and the
+// virtual sound field: the root and each of its elements go to every reader (a reader may only
+// fail with XmlError), with the simulated unit connected in virtual time and the scene holding a
+// loudspeaker set, and every write the unit decodes must pass the unit address map's checks.
 #include "devlink/DriverPort.h"
 #include "devlink/SimulatedUnit.h"
 #include "devlink/USBConnection.h"
@@ -9,6 +9,10 @@
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
 #include "processing/TformMaster.h"
+#include "platform/OperatorMessages.h"
+#include "scene/TVirtualRoom.h"
+#include "scene/TformVirtualRoom.h"
+#include "scene/speakerset.h"
 #include "shell/XmlDocument.h"
 #include "shell/XmlError.h"
 
@@ -18,12 +22,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <cmath>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace
 {
+
+// Message boxes that never block: a refused Apply says so and the run goes on.
+class SilentMessages : public OperatorMessages
+{
+public:
+    void Error(const std::string &) override {}
+    void Warning(const std::string &) override {}
+    void Information(const std::string &) override {}
+    bool Confirm(const std::string &) override { return false; }
+    Answer AskYesNoCancel(const std::string &) override { return Answer::Cancel; }
+    bool AskYesCancel(const std::string &) override { return false; }
+};
+
+// A scene with six loudspeakers on a circle, so that Apply starts it on the unit.
+TVirtualRoom *MakeScene()
+{
+    virtualRoom = new TVirtualRoom();
+    std::vector<point2D> positions;
+    for (int c = 0; c < 6; ++c)
+    {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(c) / 6.0f;
+        positions.emplace_back(2.5f + 2.0f * std::cos(a), 2.5f + 2.0f * std::sin(a));
+    }
+    virtualRoom->SetSpeakerSet(std::make_unique<speakerset>(positions, std::vector<int>{0, 1, 2, 3, 4, 5},
+                                                            point2D(2.5f, 2.5f), std::numbers::pi_v<float> / 2,
+                                                            std::span<const point2D>{}, std::span<const int>{}),
+                               false, {}, 100.0f, 0, 4);
+    return virtualRoom;
+}
 
 // The windows on a connected simulated unit, made once for the whole run.
 struct Bench
@@ -42,11 +78,20 @@ struct Bench
             std::abort();
         formEffects1 = effects1.get();
         formEffects2 = effects2.get();
+        formMaster = master.get();
+        OperatorMessages::Install(&messages);
+        MakeScene();
+        room = std::make_unique<TformVirtualRoom>(nullptr);
+        formVirtualRoom = room.get();
         unit->ClearMessages();
     }
 
     ~Bench()
     {
+        room.reset(); // and the scene with it
+        formVirtualRoom = nullptr;
+        formMaster = nullptr;
+        OperatorMessages::Install(nullptr);
         effects2.reset();
         formEffects2 = nullptr;
         effects1.reset();
@@ -73,6 +118,8 @@ struct Bench
             [this](const XmlElement &e) { effects1->ReadSection(e, TformEffects::FlangerSection); },
             [this](const XmlElement &e) { effects1->ReadSection(e, TformEffects::VibratoSection); },
             [this](const XmlElement &e) { effects2->ReadSection(e, TformEffects::ChorusSection); },
+            [this](const XmlElement &e) { room->LoadRoom(e); },
+            [this](const XmlElement &e) { room->LoadSettings(e); },
         };
     }
 
@@ -106,6 +153,8 @@ struct Bench
     std::unique_ptr<TformEqualizer> equalizer = std::make_unique<TformEqualizer>(nullptr);
     std::unique_ptr<TformEffects> effects1 = std::make_unique<TformEffects>(nullptr, 1);
     std::unique_ptr<TformEffects> effects2 = std::make_unique<TformEffects>(nullptr, 2);
+    SilentMessages messages;
+    std::unique_ptr<TformVirtualRoom> room;
 };
 
 Bench &TheBench()
