@@ -12,7 +12,7 @@
 #include "platform/OperatorMessages.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVirtualRoom.h"
-#include "scene/speakerset.h"
+#include "scene/TformLSSetup.h"
 #include "shell/XmlDocument.h"
 #include "shell/XmlError.h"
 
@@ -22,9 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,23 +41,6 @@ public:
     Answer AskYesNoCancel(const std::string &) override { return Answer::Cancel; }
     bool AskYesCancel(const std::string &) override { return false; }
 };
-
-// A scene with six loudspeakers on a circle, so that Apply starts it on the unit.
-TVirtualRoom *MakeScene()
-{
-    virtualRoom = new TVirtualRoom();
-    std::vector<point2D> positions;
-    for (int c = 0; c < 6; ++c)
-    {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(c) / 6.0f;
-        positions.emplace_back(2.5f + 2.0f * std::cos(a), 2.5f + 2.0f * std::sin(a));
-    }
-    virtualRoom->SetSpeakerSet(std::make_unique<speakerset>(positions, std::vector<int>{0, 1, 2, 3, 4, 5},
-                                                            point2D(2.5f, 2.5f), std::numbers::pi_v<float> / 2,
-                                                            std::span<const point2D>{}, std::span<const int>{}),
-                               false, {}, 100.0f, 0, 4);
-    return virtualRoom;
-}
 
 // The windows on a connected simulated unit, made once for the whole run.
 struct Bench
@@ -80,7 +61,9 @@ struct Bench
         formEffects2 = effects2.get();
         formMaster = master.get();
         OperatorMessages::Install(&messages);
-        MakeScene();
+        // A scene with the loudspeaker setup's loudspeakers, so that Apply starts it on the unit.
+        virtualRoom = new TVirtualRoom();
+        TformLSSetup(nullptr).ApplySetup();
         room = std::make_unique<TformVirtualRoom>(nullptr);
         formVirtualRoom = room.get();
         unit->ClearMessages();

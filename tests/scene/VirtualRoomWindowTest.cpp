@@ -9,7 +9,7 @@
 #include "processing/UnitWords.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVirtualRoom.h"
-#include "scene/speakerset.h"
+#include "scene/TformLSSetup.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformPresets.h"
@@ -35,7 +35,6 @@
 #include <cmath>
 #include <tuple>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -87,20 +86,11 @@ protected:
         link.reset();
     }
 
-    // A scene with six loudspeakers on a 2 m circle, as the start-up hands it over.
+    // A scene with the loudspeaker setup's loudspeakers, as the start-up hands them over.
     static void MakeScene()
     {
         virtualRoom = new TVirtualRoom();
-        std::vector<point2D> positions;
-        for (int c = 0; c < 6; ++c)
-        {
-            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(c) / 6.0f;
-            positions.emplace_back(2.5f + 2.0f * std::cos(a), 2.5f + 2.0f * std::sin(a));
-        }
-        virtualRoom->SetSpeakerSet(std::make_unique<speakerset>(positions, std::vector<int>{0, 1, 2, 3, 4, 5},
-                                                                point2D(2.5f, 2.5f), std::numbers::pi_v<float> / 2,
-                                                                std::span<const point2D>{}, std::span<const int>{}),
-                                   false, {}, 100.0f, 0, 4);
+        TformLSSetup(nullptr).ApplySetup();
     }
 
     // The room's edits and combos.
