@@ -2,6 +2,8 @@
 
 #include "scene/point2D.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -79,6 +81,21 @@ int Count(const XmlElement &element, int limit)
     if (count < 0 || count > limit)
         throw XmlError("\"" + element.Name() + "\" holds an impossible count");
     return count;
+}
+
+// Every decimal of a setup, in a fixed order.
+std::vector<float> Decimals(const LoudspeakerSetup &s)
+{
+    std::vector<float> values = {s.viewSize,    s.viewOffsetX, s.viewOffsetY, s.cutoffFreq,
+                                 s.sweetSpot.x, s.sweetSpot.y, s.radius,      s.azimuth};
+    for (const auto &l : s.loudspeakers)
+        values.insert(values.end(), {l.position.x, l.position.y, l.reference.x, l.reference.y});
+    for (const auto &p : s.walls)
+        values.insert(values.end(), {p.x, p.y});
+    for (const auto &outline : s.obstacles)
+        for (const auto &p : outline)
+            values.insert(values.end(), {p.x, p.y});
+    return values;
 }
 
 void Require(bool condition, const char *what)
@@ -160,6 +177,17 @@ LoudspeakerSetup LoudspeakerSetup::Read(const XmlElement &element)
         }
     }
     return setup;
+}
+
+bool LoudspeakerSetup::IdenticalTo(const LoudspeakerSetup &other) const
+{
+    if (!(*this == other))
+        return false;
+    const std::vector<float> mine = Decimals(*this);
+    const std::vector<float> theirs = Decimals(other);
+    return mine.size() == theirs.size() &&
+           std::equal(mine.begin(), mine.end(), theirs.begin(),
+                      [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); });
 }
 
 void LoudspeakerSetup::Write(XmlElement element) const

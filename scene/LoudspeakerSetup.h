@@ -53,6 +53,8 @@ struct LoudspeakerSetup
     std::vector<std::vector<Point>> obstacles;
 
     bool operator==(const LoudspeakerSetup &) const = default;
+    // Equal with every decimal the same bit for bit (-0 is not 0).
+    bool IdenticalTo(const LoudspeakerSetup &other) const;
 
     // Reads the children of `element` (its own name is not examined). Throws XmlError on a
     // missing element or attribute, a decimal that is not a finite single-precision number, a

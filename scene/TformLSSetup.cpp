@@ -3,9 +3,12 @@
 #include "platform/FileDialogs.h"
 #include "platform/OperatorMessages.h"
 #include "platform/ProgramFolder.h"
+#include "processing/TformMaster.h"
 #include "scene/LoudspeakerSetup.h"
+#include "scene/TCalibrationRoom.h"
 #include "scene/TRealRoom.h"
 #include "scene/TVirtualRoom.h"
+#include "scene/TformCalibration.h"
 #include "scene/speakerset.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
@@ -34,6 +37,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -80,10 +85,14 @@ QString FixedText(float value)
     return QString::number(QString::number(v, 'g', 7).toDouble(), 'f', 2);
 }
 
-// A number typed by the operator ('.' as decimal separator, blanks around allowed).
-std::optional<double> TypedNumber(const QString &text)
+// A number typed by the operator ('.' as decimal separator, blanks around allowed) that single
+// precision holds.
+std::optional<float> TypedSingle(const QString &text)
 {
-    return XmlElement::ParseFloat(text.toStdString());
+    const auto value = XmlElement::ParseFloat(text.toStdString());
+    if (!value || std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 // The entry showing a stored order: Butterworth min(order - 1, 4), none below 1; Linkwitz-Riley
@@ -759,12 +768,12 @@ void TformLSSetup::cbActiveMouseUp()
 
 void TformLSSetup::TypedPosition(int index, QLineEdit *xEdit, QLineEdit *yEdit)
 {
-    const auto x = TypedNumber(xEdit->text());
-    const auto y = TypedNumber(yEdit->text());
+    const auto x = TypedSingle(xEdit->text());
+    const auto y = TypedSingle(yEdit->text());
     if (x && y)
     {
-        const float mx = FromUser(static_cast<float>(*x));
-        const float my = FromUser(static_cast<float>(*y));
+        const float mx = FromUser(*x);
+        const float my = FromUser(*y);
         if (std::isfinite(mx) && std::isfinite(my))
             workingRoom->SetPointPosition(index, mx, my);
     }
@@ -799,9 +808,8 @@ void TformLSSetup::eFreqChange()
 {
     if (updating)
         return;
-    const auto hz = TypedNumber(eFreq->text());
-    if (hz && std::fabs(*hz) <= static_cast<double>(std::numeric_limits<float>::max()))
-        workingRoom->SetCutoffFreq(static_cast<float>(*hz));
+    if (const auto hz = TypedSingle(eFreq->text()))
+        workingRoom->SetCutoffFreq(*hz);
 }
 
 void TformLSSetup::udFreqClick(int direction)
@@ -931,6 +939,19 @@ void TformLSSetup::ApplySetup()
                                                                 inactivePositions, inactiveOutputs),
                                    room.subwoofer, inactiveOutputs, room.cutoffFreq, room.filterType,
                                    room.filterOrder);
+    if (formCalibration != nullptr)
+        formCalibration->GetRoom()->SetLoudspeakers(centre, activePositions, activeOutputs,
+                                                    static_cast<int>(activeOutputs.size()), azimuth);
+    // A withdrawn loudspeaker's output stays on only to carry the subwoofer.
+    if (formMaster != nullptr)
+        for (int k = 0; k < TRealRoom::kLoudspeakers; ++k)
+        {
+            INOUT::TOutput &output = *formMaster->outputs[k];
+            if (room.IsActive(k) || room.subwoofer)
+                output.Enable();
+            else
+                output.Disable();
+        }
 }
 
 void TformLSSetup::UpdateUnits()

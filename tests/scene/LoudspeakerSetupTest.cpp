@@ -4,7 +4,6 @@
 #include "scene/LoudspeakerSetup.h"
 #include "shell/XmlDocument.h"
 
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,28 +14,10 @@
 namespace
 {
 
-std::vector<float> Floats(const LoudspeakerSetup &s)
-{
-    std::vector<float> values = {s.viewSize,    s.viewOffsetX, s.viewOffsetY, s.cutoffFreq,
-                                 s.sweetSpot.x, s.sweetSpot.y, s.radius,      s.azimuth};
-    for (const auto &l : s.loudspeakers)
-        values.insert(values.end(), {l.position.x, l.position.y, l.reference.x, l.reference.y});
-    for (const auto &p : s.walls)
-        values.insert(values.end(), {p.x, p.y});
-    for (const auto &outline : s.obstacles)
-        for (const auto &p : outline)
-            values.insert(values.end(), {p.x, p.y});
-    return values;
-}
-
 void ExpectBitExact(const LoudspeakerSetup &a, const LoudspeakerSetup &b)
 {
     EXPECT_TRUE(a == b);
-    const std::vector<float> x = Floats(a);
-    const std::vector<float> y = Floats(b);
-    ASSERT_EQ(x.size(), y.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(x[i]), std::bit_cast<std::uint32_t>(y[i])) << i << ": " << x[i];
+    EXPECT_TRUE(a.IdenticalTo(b));
 }
 
 std::string Written(const LoudspeakerSetup &setup)
@@ -111,6 +92,10 @@ TEST(LoudspeakerSetupTest, TheLargestRoomReadsBackBitForBit)
     const LoudspeakerSetup read = ReadText(text);
     ExpectBitExact(setup, read);
     EXPECT_EQ(Written(read), text);
+    LoudspeakerSetup positiveZero = read;
+    positiveZero.viewOffsetX = 0.0f; // written and read as -0
+    EXPECT_TRUE(positiveZero == setup);
+    EXPECT_FALSE(positiveZero.IdenticalTo(setup));
     // Obstacle 1, point 10 and obstacle 11, point 0 share the name "x110".
     EXPECT_NE(text.find("<x110>"), text.rfind("<x110>"));
 }
