@@ -1,6 +1,8 @@
 #include "tests/shell/ProgramFixture.h"
 
+#include "automation/MIDIDispatcher.h"
 #include "platform/Application.h"
+#include "tests/support/FakeMidiInput.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TformMainVantrel418.h"
 
@@ -40,10 +42,14 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
+    // The program's MIDI devices: three fake inputs.
+    MIDIDispatcher::GetInstance()->SetInput(
+        std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"}));
 }
 
 ProgramFixture::~ProgramFixture()
 {
+    MIDIDispatcher::GetInstance()->SetInput(nullptr);
     // Bodies of runs that ended before their message loop.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -143,6 +149,24 @@ std::string MasterSettings()
     return master + "<switchIn1>-1</switchIn1><switchIn2>-1</switchIn2></master>";
 }
 
+// The equaliser window's settings: channel 1 on, every knob away from its default.
+std::string EqualizerSettings()
+{
+    const char *names[] = {"dHiFreq", "dHiGain", "dLoFreq", "dLoGain", "dMid1Freq",
+                           "dMid1Q",  "dMid1Gain", "dMid2Freq", "dMid2Q", "dMid2Gain"};
+    const char *values[2][10] = {{"8000", "1.5", "200", "-3", "1000", "2.5", "6", "5000", "12", "-1.5"},
+                                 {"2000", "-12", "50", "12", "14600", "18", "-0.5", "50", "1", "0.5"}};
+    std::string text;
+    for (int c = 0; c < 2; ++c)
+    {
+        text += "<eq" + std::to_string(c + 1) + " on=\"" + (c == 0 ? "yes" : "no") + "\">";
+        for (int k = 0; k < 10; ++k)
+            text += std::string("<") + names[k] + ">" + values[c][k] + "</" + names[k] + ">";
+        text += "</eq" + std::to_string(c + 1) + ">";
+    }
+    return text;
+}
+
 // A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
 // its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
@@ -212,7 +236,7 @@ std::string FullSettings()
            "<colorBackground>6</colorBackground><colorRoom>7</colorRoom><colorLine>77</colorLine>"
            "<colorLineActive>9</colorLineActive></formSPMS>"
            "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
-           ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>") +
+           ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
            ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
            ToolWindow("formAutoMove", 105, "<right>no</right>") +
            ToolWindow("formEffects1", 106,
