@@ -13,8 +13,7 @@ public:
     virtual ~FileDialogs() = default;
 
     // The chosen file, or nothing when the operator cancels. `filter` is in Qt's form
-    // ("Trajectories (*.vtf)"); `folder` is where the dialog starts (a file there: that file is
-    // proposed).
+    // ("Trajectories (*.vtf)"); `folder` is where the dialog starts.
     virtual std::optional<std::filesystem::path> OpenFileName(const std::string &title,
                                                               const std::filesystem::path &folder,
                                                               const std::string &filter) = 0;

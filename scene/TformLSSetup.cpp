@@ -875,8 +875,8 @@ void TformLSSetup::Button4Click()
 
 void TformLSSetup::Button5Click()
 {
-    const std::filesystem::path start = saveFile.empty() ? ProgramFolder::File("setups") : saveFile;
-    auto file = FileDialogs::Current().SaveFileName("Save As", start, FileFilter);
+    auto file = FileDialogs::Current().SaveFileName("Save As", ProgramFolder::File("setups"), FileFilter, "vls",
+                                                    saveFile);
     if (!file)
         return;
     if (!file->has_extension())

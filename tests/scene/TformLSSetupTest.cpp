@@ -279,6 +279,8 @@ TEST_F(TformLSSetupTest, SaveAndLoadKeepMetresWhateverTheUnit)
     EXPECT_TRUE(files.requests[0].save);
     EXPECT_EQ(files.requests[0].folder, home / "setups");
     EXPECT_EQ(files.requests[0].filter, "Vantrel Loudspeaker Setup (*.vls);;All Files (*)");
+    EXPECT_EQ(files.requests[0].defaultSuffix, "vls");
+    EXPECT_TRUE(files.requests[0].proposedName.empty());
     XmlDocument file;
     ASSERT_TRUE(file.LoadFile(Setups("room.vls")));
     EXPECT_EQ(file.Root().Name(), "vls");
@@ -302,7 +304,7 @@ TEST_F(TformLSSetupTest, SaveAndLoadKeepMetresWhateverTheUnit)
 
     files.answers.push_back(std::nullopt); // cancelled: nothing happens
     QTest::mouseClick(dialog->Button5, Qt::LeftButton);
-    EXPECT_EQ(files.requests[2].folder, Setups("room.vls")) << "Save proposes the loaded file";
+    EXPECT_EQ(files.requests[2].proposedName, Setups("room.vls")) << "Save proposes the loaded file";
 }
 
 TEST_F(TformLSSetupTest, CancelAfterLoadRestoresTheRoomButKeepsTheView)
