@@ -3,6 +3,7 @@
 // serialised again.
 #include "motion/TJoystick.h"
 #include "processing/TSPMSSettings.h"
+#include "scene/LoudspeakerSetup.h"
 #include "scene/TVBAPSettings.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/XmlDocument.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Try([&] { vbap.LoadFromXML(root.Child("formVBAP")); });
     Try([&] { spms.LoadFromXML(root.Child("formSPMS")); });
     Try([&] { joystick.LoadFromXML(root.Child("j1")); });
+    LoudspeakerSetup setup;
+    Try([&] { setup = LoudspeakerSetup::Read(root.Child("formLSSetup").Child("settings")); });
     Try([&] {
         const XmlElement main = root.Child("formMain");
         main.ReadInt("width");
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vbap.SaveToXML(out.Add("formVBAP"));
     spms.SaveToXML(out.Add("formSPMS"));
     joystick.SaveToXML(out.Add("j1"));
+    setup.Write(out.Add("formLSSetup").Add("settings"));
     XmlDocument again;
     again.LoadText(written.ToText());
     return 0;

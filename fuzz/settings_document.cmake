@@ -9,6 +9,8 @@ vantrel_fuzz_target(settings_document LABEL shell
           ${CMAKE_SOURCE_DIR}/shell/TGlobalSettings.cpp
           ${CMAKE_SOURCE_DIR}/shell/ViewWindowState.cpp
           ${CMAKE_SOURCE_DIR}/scene/TVBAPSettings.cpp
+          ${CMAKE_SOURCE_DIR}/scene/LoudspeakerSetup.cpp
+          ${CMAKE_SOURCE_DIR}/scene/point2D.cpp
           ${CMAKE_SOURCE_DIR}/processing/TSPMSSettings.cpp
           ${CMAKE_SOURCE_DIR}/motion/TJoystick.cpp
   LIBS pugixml::pugixml)

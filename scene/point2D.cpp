@@ -22,6 +22,19 @@ float WrapAngle(float angle)
     return angle;
 }
 
+float PositiveAngle(float angle)
+{
+    constexpr double turn = 2.0 * std::numbers::pi;
+    if (angle >= 0.0f && angle < static_cast<float>(turn))
+        return angle;
+    double a = std::fmod(static_cast<double>(angle), turn);
+    if (a < 0.0)
+        a += turn;
+    const float result = static_cast<float>(a);
+    // Rounding to single precision can reach a whole turn, which is the direction 0.
+    return result < static_cast<float>(turn) ? result : 0.0f;
+}
+
 void point2D::Set(float px, float py)
 {
     x = px;

@@ -9,6 +9,9 @@ int Sign(float value);
 // Wraps an angle that was shifted by less than 2*pi back into (-pi, pi], in one step.
 float WrapAngle(float angle);
 
+// The same direction as `angle`, turned by whole turns into [0, 2*pi).
+float PositiveAngle(float angle);
+
 // A point that always knows its polar form: every assignment of x and y recomputes angle, in
 // (-pi, pi], and distance from the origin. Four floats in this order; recorded trajectories store
 // it as such.

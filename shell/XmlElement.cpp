@@ -1,5 +1,6 @@
 #include "shell/XmlElement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -158,12 +159,21 @@ double XmlElement::ReadFloat(const std::string &name) const
     return Child(name).AsFloat();
 }
 
+float XmlElement::AsSingle() const
+{
+    const double value = AsFloat();
+    // Up to half a unit beyond the largest float still rounds to it (15 digits of the largest
+    // float read back that way); farther out there is no single-precision value.
+    constexpr double largest = std::numeric_limits<float>::max();
+    const double limit = largest + std::ldexp(1.0, 103);
+    if (std::fabs(value) >= limit)
+        throw XmlError("\"" + Name() + "\" is out of range");
+    return static_cast<float>(std::clamp(value, -largest, largest));
+}
+
 float XmlElement::ReadSingle(const std::string &name) const
 {
-    const double value = ReadFloat(name);
-    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-        throw XmlError("\"" + name + "\" is out of range");
-    return static_cast<float>(value);
+    return Child(name).AsSingle();
 }
 
 bool XmlElement::ReadYesNo(const std::string &name) const

@@ -51,6 +51,8 @@ public:
     // The element's own text as a value; throws XmlError when it is not one.
     int AsInt() const;
     double AsFloat() const;
+    // A finite decimal number that fits single precision (rounded to the nearest float).
+    float AsSingle() const;
 
     std::string ReadText(const std::string &name) const;
     int ReadInt(const std::string &name) const;

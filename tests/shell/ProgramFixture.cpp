@@ -203,6 +203,35 @@ std::string ToolWindow(const std::string &name, int left, const std::string &ext
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
 
+// A Fixed setup in a 6 x 5 m room with one obstacle: loudspeakers 2 and 5 withdrawn, the
+// subwoofer on with a 24 dB/oct Butterworth crossover at 120 Hz.
+std::string LoudspeakerSetupElement()
+{
+    const struct
+    {
+        const char *active, *x, *y;
+    } speakers[] = {{"-1", "4.5", "2.5"}, {"0", "3.5", "4"}, {"-1", "1.5", "4"},
+                    {"-1", "0.5", "2.5"}, {"0", "1.5", "1"}, {"-1", "3.5", "1"}};
+    std::string text = "<formLSSetup><settings><viewSize>8</viewSize><viewOffsetX>1</viewOffsetX>"
+                       "<viewOffsetY>0.5</viewOffsetY><setupType>0</setupType>"
+                       "<bindLoudspeakers>0</bindLoudspeakers><autoSS>0</autoSS><subwoofer>-1</subwoofer>"
+                       "<cutoffFreq>120</cutoffFreq><type>0</type><order>4</order>"
+                       "<sweetSpot><x>3</x><y>2.5</y><radius>1.5</radius><azi>1.57079637050629</azi></sweetSpot>"
+                       "<loudspeakers>";
+    for (int k = 0; k < 6; ++k)
+    {
+        const std::string n = std::to_string(k);
+        const auto &s = speakers[k];
+        text += "<active" + n + ">" + s.active + "</active" + n + "><x" + n + ">" + s.x + "</x" + n + "><y" + n +
+                ">" + s.y + "</y" + n + "><rx" + n + ">" + s.x + "</rx" + n + "><ry" + n + ">" + s.y + "</ry" + n + ">";
+    }
+    return text +
+           "</loudspeakers><walls number=\"4\"><x0>0</x0><y0>0</y0><x1>6</x1><y1>0</y1><x2>6</x2><y2>5</y2>"
+           "<x3>0</x3><y3>5</y3></walls><obstacles number=\"1\"><number0>3</number0><x00>4</x00><y00>4</y00>"
+           "<x01>5</x01><y01>4</y01><x02>5</x02><y02>4.5</y02></obstacles></settings>"
+           "<left>114</left><top>120</top><width>640</width><height>500</height></formLSSetup>";
+}
+
 std::string Joystick(const std::string &name, const std::string &device)
 {
     std::string text = "<" + name + "><name>" + device +
@@ -244,7 +273,7 @@ std::string FullSettings()
                       EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
-           "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
+           LoudspeakerSetupElement() + Joystick("j1", "Pad One") +
            Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
            ToolWindow("formInputMixer", 112, "<eq>no</eq>") + ToolWindow("formOutputMixer", 113) +
            "<globalSettings><distanceUnits>1</distanceUnits><temperatureUnits>1</temperatureUnits>"

@@ -1,5 +1,9 @@
 #include "platform/SingleInstanceLock.h"
+#include "processing/TformMaster.h"
 #include "processing/TformSPMS.h"
+#include "scene/TCalibrationRoom.h"
+#include "scene/TVirtualRoom.h"
+#include "scene/TformCalibration.h"
 #include "scene/TformVBAP.h"
 #include "shell/TformMainVantrel418.h"
 #include "tests/shell/ProgramFixture.h"
@@ -164,6 +168,33 @@ TEST_F(ProgramLife, ADamagedElementEndsTheRestoreThere)
             EXPECT_EQ(restored, owner < failing) << name;
         }
     }
+}
+
+TEST_F(ProgramLife, TheFirstShowHandsTheStoredLoudspeakerSetupToTheScene)
+{
+    WriteSettings(FullSettings());
+    std::vector<int> outputs;
+    bool crossover = false;
+    int mask = 0;
+    int calibrated = 0;
+    int activeMasters = 0;
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      if (const speakerset *set = virtualRoom->GetSpeakerSet())
+                          outputs = set->outputs;
+                      crossover = virtualRoom->IsCrossoverOn();
+                      mask = virtualRoom->GetCrossoverMask();
+                      calibrated = formCalibration->GetRoom()->Count();
+                      for (const auto &output : formMaster->outputs)
+                          activeMasters += output->active ? 1 : 0;
+                  }),
+              0);
+    EXPECT_EQ(outputs, (std::vector<int>{0, 2, 3, 5}));
+    EXPECT_TRUE(crossover);
+    EXPECT_EQ(mask, 0x12) << "the withdrawn outputs 2 and 5 carry the subwoofer";
+    EXPECT_EQ(calibrated, 4);
+    EXPECT_EQ(activeMasters, 6);
 }
 
 TEST_F(ProgramLife, ModeSpmsStartsInStereoModeAndOnlyYesMaximizes)
