@@ -9,24 +9,23 @@
 namespace
 {
 
-// An odd length in 21 .. 511; an even one goes to the odd length below it.
-int CheckedLength(int length)
-{
-    if (length < FirNetwork::minLength)
-        return FirNetwork::minLength;
-    if (length > FirNetwork::maxLength)
-        return FirNetwork::maxLength;
-    return length % 2 == 0 ? length - 1 : length;
-}
-
-float CheckedBeta(float beta)
-{
-    return FilterMath::Limit(beta, 0.0f, FirNetwork::maxBeta);
-}
-
 constexpr double pi = std::numbers::pi;
 
 } // namespace
+
+int FirNetwork::CheckedLength(int length)
+{
+    if (length < minLength)
+        return minLength;
+    if (length > maxLength)
+        return maxLength;
+    return length % 2 == 0 ? length - 1 : length;
+}
+
+float FirNetwork::CheckedBeta(float beta)
+{
+    return FilterMath::Limit(beta, 0.0f, maxBeta);
+}
 
 FirNetwork::FirNetwork(int length, float beta, float fs, float f1, float f2)
     : length(CheckedLength(length)), fs(fs), f1(0.0f), f2(0.0f), beta(CheckedBeta(beta)),

@@ -1,0 +1,30 @@
+#include "processing/TframeFIR.h"
+
+#include "processing/StereoControls.h"
+#include "processing/TframeIIR.h"
+#include "shell/TSkinBitmaps.h"
+#include "widgets/TQORKnob.h"
+
+using namespace StereoControls;
+
+TframeFIR::TframeFIR(QWidget *parent) : TQORPanel(parent)
+{
+    setObjectName("frameFIR");
+    resize(TframeIIR::FrameWidth, TframeIIR::FrameHeight);
+    SetPanelStyle(psPanel);
+    SetPanelEdges(peLeft | peTop | peRight | peBottom);
+    Loaded();
+    StereoControls::Caption(this, "Beta", QRect(10, 10, 60, 14));
+    kBeta = Knob(this, "kBeta", QRect(20, 28, 40, 40), KnobLaw::Linear(0, 500, 80, 0.0f, 50.0f, 1));
+    StereoControls::Caption(this, "Length", QRect(80, 10, 60, 14));
+    kLength = Knob(this, "kLength", QRect(90, 28, 40, 40), KnobLaw::Linear(0, 245, 40, 21.0f, 511.0f, 0));
+}
+
+void TframeFIR::ApplySkin()
+{
+    if (SkinBitmaps == nullptr)
+        return;
+    SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
+    SkinKnob(kBeta, "knob", "pointer");
+    SkinKnob(kLength, "knob", "pointer");
+}
