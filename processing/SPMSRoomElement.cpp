@@ -31,6 +31,19 @@ int ReadStructural(const XmlElement &element, const std::string &key, int lo, in
     return value;
 }
 
+// A name is one line of text without blanks at its ends (a document gives neither line breaks
+// nor a text of blanks back as they were): control characters become blanks, the ends are trimmed.
+std::string OneLine(std::string text)
+{
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 float Frequency(float hz)
 {
     return FilterMath::CheckedFrequency(hz, kSampleRate);
@@ -61,7 +74,7 @@ SPMSStoredSystem ReadSystem(const XmlElement &e)
 {
     SPMSStoredSystem stored;
     TSPMSSystemData &data = stored.data;
-    data.name = e.ReadText("name");
+    data.name = OneLine(e.ReadText("name"));
     data.lsX = e.ReadSingle("lsX");
     data.lsY = e.ReadSingle("lsY");
     data.fX = e.ReadSingle("fX");

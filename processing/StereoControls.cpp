@@ -5,6 +5,7 @@
 #include "widgets/TQORFineKnob.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORLed.h"
+#include "widgets/TQORPanel.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
 
@@ -55,6 +56,23 @@ void UsePanelPalette(QWidget *panel)
     palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x22, 0x24, 0x27));
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x68, 0x58));
     panel->setPalette(palette);
+}
+
+TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds)
+{
+    auto *panel = new TQORPanel(parent);
+    FramePanel(panel, name, bounds.size());
+    panel->move(bounds.topLeft());
+    return panel;
+}
+
+void FramePanel(TQORPanel *panel, const char *name, QSize size)
+{
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->resize(size);
+    panel->SetPanelStyle(psPanel);
+    panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
+    panel->Loaded();
 }
 
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds, Qt::Alignment alignment, bool bold)

@@ -12,6 +12,7 @@ class TQOREdit;
 class TQORFineKnob;
 class TQORKnob;
 class TQORLed;
+class TQORPanel;
 class TQORSlider;
 class TQORSwitch;
 
@@ -42,6 +43,11 @@ struct KnobLaw
 
 // The light text and dark value boxes of the panels, for a panel and everything on it.
 void UsePanelPalette(QWidget *panel);
+
+// A skinned panel framed on every edge (its wallpaper comes with the window's skin), placed on
+// a parent; FramePanel makes a frame class's own panel one.
+TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds);
+void FramePanel(TQORPanel *panel, const char *name, QSize size);
 
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds,
                 Qt::Alignment alignment = Qt::AlignCenter, bool bold = false);

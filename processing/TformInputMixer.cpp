@@ -40,17 +40,6 @@ TQORMeter *InputMeter(QWidget *parent, const char *name, const QRect &bounds)
     return meter;
 }
 
-TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds)
-{
-    auto *panel = new TQORPanel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setGeometry(bounds);
-    panel->SetPanelStyle(psPanel);
-    panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    panel->Loaded();
-    return panel;
-}
-
 } // namespace
 
 TformInputMixer::TformInputMixer(QWidget *owner)
@@ -146,9 +135,7 @@ void TformInputMixer::UpdateWidth()
 
 void TformInputMixer::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformInputMixer::ApplySkin()

@@ -68,9 +68,7 @@ void TformOutputMixer::UpdateWidth()
 
 void TformOutputMixer::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformOutputMixer::ApplySkin()

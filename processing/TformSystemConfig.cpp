@@ -41,17 +41,6 @@ constexpr int kKnobTop = 250;
 constexpr int kLedLeft = 344;
 constexpr int kLedSpacing = 24;
 
-TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds)
-{
-    auto *panel = new TQORPanel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setGeometry(bounds);
-    panel->SetPanelStyle(psPanel);
-    panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    panel->Loaded();
-    return panel;
-}
-
 TQORFineKnob *FrequencyKnob(QWidget *parent, int n, TQOREdit *readout)
 {
     auto *knob = new TQORFineKnob(parent);
@@ -176,9 +165,7 @@ TformSystemConfig::~TformSystemConfig() = default;
 
 void TformSystemConfig::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformSystemConfig::ApplySkin()
@@ -626,7 +613,6 @@ void TformSystemConfig::Replot()
     }
     const auto size = static_cast<std::size_t>(n);
     std::vector<float> freqs(size);
-    std::vector<float> crossover(size);
     std::vector<float> combined(size);
     const float low = fr->MinFreq();
     const float high = fr->MaxFreq();
@@ -641,22 +627,58 @@ void TformSystemConfig::Replot()
     for (int way = 0; way < ways; ++way)
     {
         const int band = system->BandOfWay(way);
-        if (data.filterType == 0 && system->GetFirNetwork() != nullptr)
-            system->GetFirNetwork()->GetResponse(static_cast<std::uint8_t>(band), freqs.data(), crossover.data(), n,
-                                                 low, high);
-        else if (ways == 1)
-            system->GetCustomIirFilter()->GetResponse(freqs.data(), crossover.data(), n, low, high);
-        else
-            system->GetIirNetwork()->GetResponse(static_cast<std::uint8_t>(band), freqs.data(), crossover.data(), n,
-                                                 low, high);
-        combined = crossover;
+        WayCurve &cached = wayCurves[static_cast<std::size_t>(way)];
+        std::vector<float> key = CrossoverKey(way, n, low, high);
+        if (key != cached.key)
+        {
+            cached.freqs.assign(size, 0.0f);
+            cached.dB.assign(size, 0.0f);
+            if (data.filterType == 0 && system->GetFirNetwork() != nullptr)
+                system->GetFirNetwork()->GetResponse(static_cast<std::uint8_t>(band), cached.freqs.data(),
+                                                     cached.dB.data(), n, low, high);
+            else if (ways == 1)
+                system->GetCustomIirFilter()->GetResponse(cached.freqs.data(), cached.dB.data(), n, low, high);
+            else
+                system->GetIirNetwork()->GetResponse(static_cast<std::uint8_t>(band), cached.freqs.data(),
+                                                     cached.dB.data(), n, low, high);
+            cached.key = std::move(key);
+        }
+        combined = cached.dB;
         system->GetEqualizer(way)->GetResponse(freqs.data(), combined.data(), n, low, high, true);
         // The lowest way draws first, the highest second, the middle way of three third.
         const int curve = way == 0 ? 0 : band == 2 ? 1 : 2;
-        fr->DrawCurve(freqs, crossover, curve);
-        fr->DrawCurve(freqs, combined, curve + 3);
+        fr->DrawCurve(cached.freqs, cached.dB, curve);
+        fr->DrawCurve(cached.freqs, combined, curve + 3);
     }
     fr->UpdateCurves();
+}
+
+std::vector<float> TformSystemConfig::CrossoverKey(int way, int count, float low, float high) const
+{
+    const TSPMSSystemData &data = system->Data();
+    const int band = system->BandOfWay(way);
+    std::vector<float> key = {static_cast<float>(count), low, high, static_cast<float>(band)};
+    const auto append = [&key](const float *values, int n) { key.insert(key.end(), values, values + n); };
+    if (data.filterType == 0 && system->GetFirNetwork() != nullptr)
+    {
+        const FirNetwork &fir = *system->GetFirNetwork();
+        key.push_back(0.0f);
+        append(fir.GetTaps(static_cast<std::uint8_t>(band)), (fir.GetLength() - 1) / 2 + 1);
+    }
+    else if (data.numberOfDrivers == 1)
+    {
+        const CustomIirFilter &custom = *system->GetCustomIirFilter();
+        key.push_back(1.0f);
+        append(custom.GetSetA(), 1 + 5 * static_cast<int>(custom.GetSetA()[0]));
+        append(custom.GetSetB(), 1 + 5 * static_cast<int>(custom.GetSetB()[0]));
+    }
+    else
+    {
+        const float *set = system->GetIirNetwork()->GetSet(static_cast<std::uint8_t>(band));
+        key.push_back(2.0f);
+        append(set, 1 + 5 * static_cast<int>(set[0]));
+    }
+    return key;
 }
 
 void TformSystemConfig::FlashClipLed(int way)

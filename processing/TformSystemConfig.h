@@ -4,6 +4,7 @@
 #include "shell/TformGeneral.h"
 
 #include <array>
+#include <vector>
 
 class QLabel;
 class TQOREdit;
@@ -105,6 +106,17 @@ public:
     TQORPanel *panelFreq;
 
 private:
+    // A way's crossover response as last computed, with what it was computed from: a knob step
+    // redesigns some ways only, and the others keep their curves.
+    struct WayCurve
+    {
+        std::vector<float> key;
+        std::vector<float> freqs;
+        std::vector<float> dB;
+    };
+    // The coefficients a way's crossover response depends on, with the plot's grid.
+    std::vector<float> CrossoverKey(int way, int count, float low, float high) const;
+
     void ArrangeForWays();
     void ConnectHandlers();
     void UpdateFreq1Enabled();
@@ -115,4 +127,5 @@ private:
     bool loading = false;
     bool loadingPage = false;
     int eqPage = 0;
+    std::array<WayCurve, 3> wayCurves;
 };

@@ -23,11 +23,7 @@ constexpr int kColumnWidth = 60;
 
 TframeConfig::TframeConfig(QWidget *parent) : TQORPanel(parent)
 {
-    setObjectName("frameConfig");
-    resize(FrameWidth, FrameHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, "frameConfig", QSize(FrameWidth, FrameHeight));
     const char *scaleTexts[5] = {"+6", "+3", "0", "-3", "-6"};
     for (int i = 0; i < 5; ++i)
     {

@@ -12,11 +12,7 @@ using namespace StereoControls;
 
 TframeEQ::TframeEQ(QWidget *parent, int band) : TQORPanel(parent), band(band)
 {
-    setObjectName(QString("frameEQ%1").arg(band + 1));
-    resize(FrameWidth, FrameHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, qPrintable(QString("frameEQ%1").arg(band + 1)), QSize(FrameWidth, FrameHeight));
     StereoControls::Caption(this, QString("Band %1").arg(band + 1), QRect(0, 4, FrameWidth, 14), Qt::AlignCenter, true);
     kSet = Knob(this, "kSet", QRect(19, 30, 36, 36), KnobLaw::Positions(0, 3, 0), band, false);
     const char *kinds[4] = {"off", "low", "high", "peak"};

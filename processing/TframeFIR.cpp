@@ -9,11 +9,7 @@ using namespace StereoControls;
 
 TframeFIR::TframeFIR(QWidget *parent) : TQORPanel(parent)
 {
-    setObjectName("frameFIR");
-    resize(TframeIIR::FrameWidth, TframeIIR::FrameHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, "frameFIR", QSize(TframeIIR::FrameWidth, TframeIIR::FrameHeight));
     StereoControls::Caption(this, "Beta", QRect(10, 10, 60, 14));
     kBeta = Knob(this, "kBeta", QRect(20, 28, 40, 40), KnobLaw::Linear(0, 500, 80, 0.0f, 50.0f, 1));
     StereoControls::Caption(this, "Length", QRect(80, 10, 60, 14));

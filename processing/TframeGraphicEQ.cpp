@@ -34,11 +34,7 @@ constexpr int kFaderHeight = 86;
 
 TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    resize(FrameWidth, FrameHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, name, QSize(FrameWidth, FrameHeight));
     title = StereoControls::Caption(this, QString(), QRect(8, 4, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, true);
     title->setObjectName("title");
     switchStart = Switch(this, "switchStart", QRect(8, 22, 36, 16), 0, false);

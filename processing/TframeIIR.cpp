@@ -24,11 +24,7 @@ constexpr int kLabelRadius = 34;
 
 TframeIIR::TframeIIR(QWidget *parent, const char *name) : TQORPanel(parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    resize(FrameWidth, FrameHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, name, QSize(FrameWidth, FrameHeight));
     lCaption = StereoControls::Caption(this, "Slope", QRect(12, 4, 60, 14));
     kSlope = Knob(this, "kSlope", QRect(kKnobCentre.x() - 20, kKnobCentre.y() - 20, 40, 40),
                   KnobLaw::Positions(0, 4, 3), 0, false);

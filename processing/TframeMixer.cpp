@@ -16,11 +16,7 @@ using namespace StereoControls;
 TframeMixer::TframeMixer(QWidget *parent, const char *name, const QString &caption, int gainMax, float delayMax)
     : TQORPanel(parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    resize(StripWidth, StripHeight);
-    SetPanelStyle(psPanel);
-    SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    Loaded();
+    FramePanel(this, name, QSize(StripWidth, StripHeight));
     title = StereoControls::Caption(this, caption, QRect(2, 6, StripWidth - 4, 14), Qt::AlignCenter, true);
     title->setObjectName("title");
 
