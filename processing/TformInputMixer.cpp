@@ -6,6 +6,7 @@
 #include "processing/TframeGraphicEQ.h"
 #include "processing/TframeMixer.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORFineKnob.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORLed.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 TformInputMixer *formInputMixer = nullptr;
 

@@ -5,6 +5,7 @@
 #include "processing/TSPMSRoom.h"
 #include "processing/TframeMixer.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORFineKnob.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 TformOutputMixer *formOutputMixer = nullptr;
 

@@ -13,6 +13,7 @@
 #include "processing/TframeFIR.h"
 #include "processing/TframeIIR.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "shell/XmlDocument.h"
 #include "widgets/TQOREdit.h"
 #include "widgets/TQORFineKnob.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "processing/StereoControls.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 namespace
 {
@@ -23,14 +25,14 @@ constexpr int kColumnWidth = 60;
 
 TframeConfig::TframeConfig(QWidget *parent) : TQORPanel(parent)
 {
-    FramePanel(this, "frameConfig", QSize(FrameWidth, FrameHeight));
+    SetUpPanel(this, "frameConfig", QRect(QPoint(), QSize(FrameWidth, FrameHeight)));
     const char *scaleTexts[5] = {"+6", "+3", "0", "-3", "-6"};
     for (int i = 0; i < 5; ++i)
     {
         // The level faders' thumbs run 6 pixels inside the ruler's ends.
         const int y = kSliderTop + 6 + i * (kSliderHeight - 12) / 4;
         scale[static_cast<std::size_t>(i)] =
-            StereoControls::Caption(this, QString::fromLatin1(scaleTexts[i]), QRect(2, y - 7, 22, 14), Qt::AlignRight | Qt::AlignVCenter);
+            ToolControls::Caption(this, QString::fromLatin1(scaleTexts[i]), QRect(2, y - 7, 22, 14), Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int g = 0; g < 3; ++g)
     {
@@ -47,13 +49,13 @@ TframeConfig::TframeConfig(QWidget *parent) : TQORPanel(parent)
     {
         const auto w = static_cast<std::size_t>(i);
         const int x = kColumnLeft + i * kColumnWidth;
-        wayCaptions[w] = StereoControls::Caption(this, QString("Way %1").arg(i + 1), QRect(x, 4, 50, 14));
+        wayCaptions[w] = ToolControls::Caption(this, QString("Way %1").arg(i + 1), QRect(x, 4, 50, 14));
         sDelay[w] = Fader(this, qPrintable(QString("sDelay%1").arg(i + 1)), QRect(x + 2, kSliderTop, 18, kSliderHeight),
                           0, 480, 0, i);
         sGain[w] = Fader(this, qPrintable(QString("sGain%1").arg(i + 1)), QRect(x + 28, kSliderTop, 18, kSliderHeight),
                          -60, 60, 0, i);
-        sliderCaptions[2 * w] = StereoControls::Caption(this, "D", QRect(x + 2, kSliderTop + kSliderHeight, 18, 12));
-        sliderCaptions[2 * w + 1] = StereoControls::Caption(this, "L", QRect(x + 28, kSliderTop + kSliderHeight, 18, 12));
+        sliderCaptions[2 * w] = ToolControls::Caption(this, "D", QRect(x + 2, kSliderTop + kSliderHeight, 18, 12));
+        sliderCaptions[2 * w + 1] = ToolControls::Caption(this, "L", QRect(x + 28, kSliderTop + kSliderHeight, 18, 12));
         sPhaseInvert[w] = Switch(this, qPrintable(QString("sPhaseInvert%1").arg(i + 1)), QRect(x + 9, 148, 32, 16), i);
     }
     const char *names[4] = {"Way:", "Delay:", "Distance:", "Level:"};
@@ -61,8 +63,8 @@ TframeConfig::TframeConfig(QWidget *parent) : TQORPanel(parent)
     for (int i = 0; i < 4; ++i)
     {
         readoutCaptions[static_cast<std::size_t>(i)] =
-            StereoControls::Caption(this, QString::fromLatin1(names[i]), QRect(212, 24 + 30 * i, 88, 14), Qt::AlignLeft | Qt::AlignVCenter);
-        *values[i] = StereoControls::Caption(this, QString(), QRect(212, 38 + 30 * i, 86, 14), Qt::AlignLeft | Qt::AlignVCenter);
+            ToolControls::Caption(this, QString::fromLatin1(names[i]), QRect(212, 24 + 30 * i, 88, 14), Qt::AlignLeft | Qt::AlignVCenter);
+        *values[i] = ToolControls::Caption(this, QString(), QRect(212, 38 + 30 * i, 86, 14), Qt::AlignLeft | Qt::AlignVCenter);
     }
     stSpeaker->setObjectName("stSpeaker");
     stTime->setObjectName("stTime");

@@ -5,6 +5,7 @@
 #include "processing/StereoControls.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformPresets.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORSlider.h"
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 const std::array<const char *, TframeGraphicEQ::Bands> TframeGraphicEQ::BandLabels = {
     "20",  "25",  "31.5", "40",    "50",   "63", "80",    "100", "125", "160", "200",
@@ -34,8 +36,8 @@ constexpr int kFaderHeight = 86;
 
 TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(parent)
 {
-    FramePanel(this, name, QSize(FrameWidth, FrameHeight));
-    title = StereoControls::Caption(this, QString(), QRect(8, 4, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, true);
+    SetUpPanel(this, name, QRect(QPoint(), QSize(FrameWidth, FrameHeight)));
+    title = ToolControls::Caption(this, QString(), QRect(8, 4, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, true);
     title->setObjectName("title");
     switchStart = Switch(this, "switchStart", QRect(8, 22, 36, 16), 0, false);
     switchStart->setToolTip("Equaliser on");
@@ -47,23 +49,23 @@ TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(
     buttonPresets->setFocusPolicy(Qt::NoFocus);
     buttonPresets->setToolTip("Presets...");
     buttonPresets->setStyleSheet("QToolButton { border: none; padding: 0px; background: transparent; }");
-    StereoControls::Caption(this, "Band:", QRect(8, 44, 40, 14), Qt::AlignLeft | Qt::AlignVCenter);
-    stB = StereoControls::Caption(this, QString(), QRect(46, 44, 60, 14), Qt::AlignLeft | Qt::AlignVCenter);
+    ToolControls::Caption(this, "Band:", QRect(8, 44, 40, 14), Qt::AlignLeft | Qt::AlignVCenter);
+    stB = ToolControls::Caption(this, QString(), QRect(46, 44, 60, 14), Qt::AlignLeft | Qt::AlignVCenter);
     stB->setObjectName("stB");
-    StereoControls::Caption(this, "Gain:", QRect(8, 60, 40, 14), Qt::AlignLeft | Qt::AlignVCenter);
-    stG = StereoControls::Caption(this, QString(), QRect(46, 60, 60, 14), Qt::AlignLeft | Qt::AlignVCenter);
+    ToolControls::Caption(this, "Gain:", QRect(8, 60, 40, 14), Qt::AlignLeft | Qt::AlignVCenter);
+    stG = ToolControls::Caption(this, QString(), QRect(46, 60, 60, 14), Qt::AlignLeft | Qt::AlignVCenter);
     stG->setObjectName("stG");
-    StereoControls::Caption(this, "Bandwidth", QRect(2, 88, 64, 14));
+    ToolControls::Caption(this, "Bandwidth", QRect(2, 88, 64, 14));
     dBW = Knob(this, "dBW", QRect(70, 80, 30, 30), KnobLaw::Positions(0, 2, 0), 0, false);
-    StereoControls::Caption(this, "narrow", QRect(40, 108, 34, 12), Qt::AlignRight | Qt::AlignVCenter);
-    StereoControls::Caption(this, "mid", QRect(70, 70, 30, 10));
-    StereoControls::Caption(this, "large", QRect(96, 108, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    ToolControls::Caption(this, "narrow", QRect(40, 108, 34, 12), Qt::AlignRight | Qt::AlignVCenter);
+    ToolControls::Caption(this, "mid", QRect(70, 70, 30, 10));
+    ToolControls::Caption(this, "large", QRect(96, 108, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
 
     QFont small = font();
     small.setPointSize(6);
     const char *scale[3] = {"+12", "0", "-12"};
     for (int i = 0; i < 3; ++i)
-        StereoControls::Caption(this, QString::fromLatin1(scale[i]), QRect(104, kFaderTop + i * (kFaderHeight - 14) / 2, 22, 14),
+        ToolControls::Caption(this, QString::fromLatin1(scale[i]), QRect(104, kFaderTop + i * (kFaderHeight - 14) / 2, 22, 14),
                 Qt::AlignRight | Qt::AlignVCenter)
             ->setFont(small);
     for (int b = 0; b < Bands; ++b)
@@ -73,7 +75,7 @@ TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(
                              -GraphicEqContent::MaxPosition, GraphicEqContent::MaxPosition, 0, b + 1);
         sliders[static_cast<std::size_t>(b)] = slider;
         // Even bands on the upper row, odd bands on the lower.
-        QLabel *label = StereoControls::Caption(this, QString::fromLatin1(BandLabels[static_cast<std::size_t>(b)]),
+        QLabel *label = ToolControls::Caption(this, QString::fromLatin1(BandLabels[static_cast<std::size_t>(b)]),
                                 QRect(x - 10, kFaderTop + kFaderHeight + 2 + (b % 2) * 12, kFaderPitch + 20, 12));
         label->setFont(small);
         connect(slider, &TQORSlider::OnChange, this, &TframeGraphicEQ::sliderChange);
@@ -83,7 +85,7 @@ TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(
     const int gainX = kFaderLeft + kFaderPitch * Bands + 10;
     sliderGain = Fader(this, "sliderGain", QRect(gainX, kFaderTop, kFaderPitch, kFaderHeight),
                        -GraphicEqContent::MaxPosition, GraphicEqContent::MaxPosition, 0, 0);
-    StereoControls::Caption(this, "out", QRect(gainX - 8, kFaderTop + kFaderHeight + 2, kFaderPitch + 16, 12))->setFont(small);
+    ToolControls::Caption(this, "out", QRect(gainX - 8, kFaderTop + kFaderHeight + 2, kFaderPitch + 16, 12))->setFont(small);
     connect(sliderGain, &TQORSlider::OnChange, this, &TframeGraphicEQ::sliderGainChange);
     connect(sliderGain, &TQORSlider::OnEnter, this,
             [this] { ShowReadouts(QStringLiteral("output"), sliderGain->Position()); });

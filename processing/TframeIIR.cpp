@@ -2,6 +2,7 @@
 
 #include "processing/StereoControls.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
 
@@ -10,6 +11,7 @@
 #include <numbers>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 namespace
 {
@@ -24,8 +26,8 @@ constexpr int kLabelRadius = 34;
 
 TframeIIR::TframeIIR(QWidget *parent, const char *name) : TQORPanel(parent)
 {
-    FramePanel(this, name, QSize(FrameWidth, FrameHeight));
-    lCaption = StereoControls::Caption(this, "Slope", QRect(12, 4, 60, 14));
+    SetUpPanel(this, name, QRect(QPoint(), QSize(FrameWidth, FrameHeight)));
+    lCaption = ToolControls::Caption(this, "Slope", QRect(12, 4, 60, 14));
     kSlope = Knob(this, "kSlope", QRect(kKnobCentre.x() - 20, kKnobCentre.y() - 20, 40, 40),
                   KnobLaw::Positions(0, 4, 3), 0, false);
     for (std::size_t i = 0; i < lS.size(); ++i)
@@ -34,17 +36,17 @@ TframeIIR::TframeIIR(QWidget *parent, const char *name) : TQORPanel(parent)
         const double angle = (315.0 - 67.5 * static_cast<double>(i)) * std::numbers::pi / 180.0;
         const int x = kKnobCentre.x() + static_cast<int>(std::lround(kLabelRadius * std::sin(angle)));
         const int y = kKnobCentre.y() + static_cast<int>(std::lround(kLabelRadius * std::cos(angle)));
-        lS[i] = StereoControls::Caption(this, QString(), QRect(x - 12, y - 7, 24, 14));
+        lS[i] = ToolControls::Caption(this, QString(), QRect(x - 12, y - 7, 24, 14));
         lS[i]->setObjectName(QString("lS%1").arg(i + 1));
     }
-    lUnit = StereoControls::Caption(this, "dB/oct", QRect(12, 86, 60, 14));
-    lBUT = StereoControls::Caption(this, "BUT", QRect(84, 10, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
+    lUnit = ToolControls::Caption(this, "dB/oct", QRect(12, 86, 60, 14));
+    lBUT = ToolControls::Caption(this, "BUT", QRect(84, 10, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
     sIIRType = Switch(this, "sIIRType", QRect(114, 9, 16, 16), 0, true);
-    lLR = StereoControls::Caption(this, "L-R", QRect(84, 26, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
-    lON = StereoControls::Caption(this, "ON", QRect(84, 48, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
+    lLR = ToolControls::Caption(this, "L-R", QRect(84, 26, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
+    lON = ToolControls::Caption(this, "ON", QRect(84, 48, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
     sONOFF = Switch(this, "sONOFF", QRect(114, 47, 16, 16), 0, true);
-    lOFF = StereoControls::Caption(this, "OFF", QRect(84, 64, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
-    lLFCut = StereoControls::Caption(this, "LF Cut", QRect(80, 56, 60, 14));
+    lOFF = ToolControls::Caption(this, "OFF", QRect(84, 64, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
+    lLFCut = ToolControls::Caption(this, "LF Cut", QRect(80, 56, 60, 14));
     sLFCut = Switch(this, "sLFCut", QRect(92, 72, 36, 16), 0, true);
     SetLabels(true);
 }

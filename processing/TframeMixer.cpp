@@ -3,6 +3,7 @@
 #include "processing/StereoControls.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQOREdit.h"
 #include "widgets/TQORFineKnob.h"
 #include "widgets/TQORSlider.h"
@@ -12,17 +13,18 @@
 #include <cmath>
 
 using namespace StereoControls;
+using namespace ToolControls;
 
 TframeMixer::TframeMixer(QWidget *parent, const char *name, const QString &caption, int gainMax, float delayMax)
     : TQORPanel(parent)
 {
-    FramePanel(this, name, QSize(StripWidth, StripHeight));
-    title = StereoControls::Caption(this, caption, QRect(2, 6, StripWidth - 4, 14), Qt::AlignCenter, true);
+    SetUpPanel(this, name, QRect(QPoint(), QSize(StripWidth, StripHeight)));
+    title = ToolControls::Caption(this, caption, QRect(2, 6, StripWidth - 4, 14), Qt::AlignCenter, true);
     title->setObjectName("title");
 
     eDelayMs = Readout(this, QRect(10, 84, 48, 15));
     eDelayMs->setObjectName("eDelayMs");
-    StereoControls::Caption(this, "ms", QRect(60, 84, 20, 15), Qt::AlignLeft | Qt::AlignVCenter);
+    ToolControls::Caption(this, "ms", QRect(60, 84, 20, 15), Qt::AlignLeft | Qt::AlignVCenter);
     kDelay = new TQORFineKnob(this);
     kDelay->setObjectName("kDelay");
     kDelay->setGeometry(14, 24, 56, 56);
@@ -39,7 +41,7 @@ TframeMixer::TframeMixer(QWidget *parent, const char *name, const QString &capti
     eDelay = Readout(this, QRect(10, 102, 48, 15));
     eDelay->setObjectName("eDelay");
     eDelay->setReadOnly(false);
-    lDist = StereoControls::Caption(this, "m", QRect(60, 102, 20, 15), Qt::AlignLeft | Qt::AlignVCenter);
+    lDist = ToolControls::Caption(this, "m", QRect(60, 102, 20, 15), Qt::AlignLeft | Qt::AlignVCenter);
     lDist->setObjectName("lDist");
 
     sliderGain = Fader(this, "sliderGain", QRect(30, 124, 24, 178), MixerStripContent::MinGain, gainMax,

@@ -1,10 +1,12 @@
 #include "tests/shell/ProgramFixture.h"
 
+#include "automation/MIDIDispatcher.h"
 #include "platform/Application.h"
 #include "processing/InputMixerElement.h"
 #include "processing/SPMSRoomElement.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TformMainVantrel418.h"
+#include "tests/support/FakeMidiInput.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -43,10 +45,14 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
+    // The program's MIDI devices: three fake inputs.
+    MIDIDispatcher::GetInstance()->SetInput(
+        std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"}));
 }
 
 ProgramFixture::~ProgramFixture()
 {
+    MIDIDispatcher::GetInstance()->SetInput(nullptr);
     // Bodies of runs that ended before their message loop.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -134,11 +140,67 @@ const std::vector<std::string> &WriterOrder()
 namespace
 {
 
-std::string ToolWindow(const std::string &name, int left, const std::string &extra = "")
+// The master window's settings: gang on, levels and output switches away from their defaults
+// (the inputs stay on: the connection tests read their meters).
+std::string MasterSettings()
+{
+    std::string master = "<link>yes</link><master>";
+    for (int n = 1; n <= 6; ++n)
+        master += "<slider" + std::to_string(n) + ">" + std::to_string(-100 * n) + "</slider" + std::to_string(n) +
+                  "><switchOut" + std::to_string(n) + ">" + (n % 2 == 0 ? "0" : "-1") + "</switchOut" +
+                  std::to_string(n) + ">";
+    return master + "<switchIn1>-1</switchIn1><switchIn2>-1</switchIn2></master>";
+}
+
+// The equaliser window's settings: channel 1 on, every knob away from its default.
+std::string EqualizerSettings()
+{
+    const char *names[] = {"dHiFreq", "dHiGain", "dLoFreq", "dLoGain", "dMid1Freq",
+                           "dMid1Q",  "dMid1Gain", "dMid2Freq", "dMid2Q", "dMid2Gain"};
+    const char *values[2][10] = {{"8000", "1.5", "200", "-3", "1000", "2.5", "6", "5000", "12", "-1.5"},
+                                 {"2000", "-12", "50", "12", "14600", "18", "-0.5", "50", "1", "0.5"}};
+    std::string text;
+    for (int c = 0; c < 2; ++c)
+    {
+        text += "<eq" + std::to_string(c + 1) + " on=\"" + (c == 0 ? "yes" : "no") + "\">";
+        for (int k = 0; k < 10; ++k)
+            text += std::string("<") + names[k] + ">" + values[c][k] + "</" + names[k] + ">";
+        text += "</eq" + std::to_string(c + 1) + ">";
+    }
+    return text;
+}
+
+// An effects window's settings: every knob away from its default, channel 1's chorus on.
+std::string EffectsSettings(int channel)
+{
+    const std::string on = channel == 1 ? "yes" : "no";
+    return "<flanger on=\"no\"><settings><rate>300</rate><delay>700</delay><depth>30</depth>"
+           "<feedback>-40</feedback><mix>60</mix><level>-3</level><strong>-1</strong></settings></flanger>"
+           "<vibrato on=\"no\"><settings><rate>200</rate><delay>100</delay><mix>70</mix><level>2</level>"
+           "</settings></vibrato>"
+           "<chorus on=\"" + on + "\"><settings><rate>800</rate><delay>250</delay><depth>80</depth><mix>20</mix>"
+           "<level>5</level></settings></chorus>";
+}
+
+// The virtual sound field's settings: "Space optimized" in a room of its own, the late
+// reverberation set by hand, modulation and Boom on. Every value is exact in single precision, so
+// that it comes back as it was written.
+std::string VirtualRoomSettings()
+{
+    return "<virtualroom><sm>3</sm><x>7.5</x><y>5.25</y><z>3</z><cr0>0.5</cr0><cr1>0.25</cr1><cr2>0.75</cr2>"
+           "<cr3>1</cr3><autoset>0</autoset><modulation>-1</modulation><predelay>25</predelay>"
+           "<colour>2.5</colour><volume>0.25</volume><boom>-1</boom></virtualroom>";
+}
+
+// A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
+// its window state.
+std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
+                       const std::string &settings = "")
 {
     // The monitor and output mixer windows store their window state only.
     const bool stateOnly = name == "formMonitor" || name == "formOutputMixer";
-    const std::string marker = stateOnly ? "" : "<marker>" + name + "</marker>";
+    const std::string marker =
+        !settings.empty() ? settings : stateOnly ? "" : "<marker>" + name + "</marker>";
     return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
@@ -260,15 +322,17 @@ std::string FullSettings()
            "<colorBackground>6</colorBackground><colorRoom>7</colorRoom><colorLine>77</colorLine>"
            "<colorLineActive>9</colorLineActive></formSPMS>" +
            StereoSetup() +
-           ToolWindow("formMaster", 101) + ToolWindow("formEqualizer", 102, "<plot>no</plot>") +
-           ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
+           ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
+           ToolWindow("formVirtualRoom", 103, "", VirtualRoomSettings()) + ToolWindow("formMonitor", 104) +
            ToolWindow("formAutoMove", 105, "<right>no</right>") +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
-                      "<visibleChorus>no</visibleChorus>") +
+                      "<visibleChorus>no</visibleChorus>",
+                      EffectsSettings(1)) +
            ToolWindow("formEffects2", 107,
                       "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
-                      "<visibleChorus>yes</visibleChorus>") +
+                      "<visibleChorus>yes</visibleChorus>",
+                      EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
            "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
