@@ -5,9 +5,11 @@
 #include "processing/InputMixerElement.h"
 #include "processing/SPMSRoomElement.h"
 #include "shell/ProgramEntry.h"
+#include "shell/TformGeneral.h"
 #include "shell/TformMainVantrel418.h"
 #include "tests/support/FakeMidiInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdlib>
@@ -255,7 +257,7 @@ std::string StereoSetup()
     a.eqGain[0][1] = -3.5f;
     a.eqQ[0][1] = 2.0f;
     a.eqSlope[0][1] = 9.0f;
-    mains.window = {300, 200, true, false};
+    mains.window = {20, 200, true, false};
     SPMSStoredSystem sub;
     TSPMSSystemData &b = sub.data;
     b.name = "Sub";
@@ -269,7 +271,7 @@ std::string StereoSetup()
     b.order = 8;
     b.hp = false;
     b.orderLF = 2;
-    sub.window = {320, 220, false, true};
+    sub.window = {30, 220, false, true};
     XmlDocument document;
     SPMSRoomElement::Write(document.CreateRoot("SPMSRoom"), {mains, sub});
     return RawText(document.Root());
@@ -302,7 +304,7 @@ std::string InputMixerWindow()
     content.Write(element);
     element.AddFlag("switchLink", true);
     ToolWindowState{112, 120, false, false}.Write(element);
-    element.AddYesNo("eq", true);
+    element.AddYesNo("eq", false);
     return RawText(element);
 }
 
@@ -312,7 +314,7 @@ std::string FullSettings()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings>"
            "<mode>VBAP</mode>"
-           "<formMain><left>40</left><top>30</top><width>900</width><height>640</height>"
+           "<formMain><left>40</left><top>30</top><width>700</width><height>520</height>"
            "<maximized>no</maximized></formMain>"
            "<formVBAP><left>10</left><top>10</top><width>400</width><height>300</height><state>norm</state>"
            "<colorBackground>1</colorBackground><colorRoom>2</colorRoom><colorSource1>3</colorSource1>"
@@ -345,4 +347,13 @@ std::string FullSettings()
            "<midiControlNr>1</midiControlNr><midiControlId0>1001</midiControlId0>"
            "<midiControlCH0>3</midiControlCH0><midiControlCC0>20</midiControlCC0></midiSettings>"
            "</settings>";
+}
+
+std::vector<TformGeneral *> AllToolWindows()
+{
+    std::vector<TformGeneral *> tools;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tool = qobject_cast<TformGeneral *>(window))
+            tools.push_back(tool);
+    return tools;
 }
