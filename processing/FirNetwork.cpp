@@ -3,30 +3,30 @@
 #include "processing/FilterMath.h"
 #include "processing/UnitWords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace
 {
 
-// An odd length in 21 .. 511; an even one goes to the odd length below it.
-int CheckedLength(int length)
-{
-    if (length < FirNetwork::minLength)
-        return FirNetwork::minLength;
-    if (length > FirNetwork::maxLength)
-        return FirNetwork::maxLength;
-    return length % 2 == 0 ? length - 1 : length;
-}
-
-float CheckedBeta(float beta)
-{
-    return FilterMath::Limit(beta, 0.0f, FirNetwork::maxBeta);
-}
-
 constexpr double pi = std::numbers::pi;
 
 } // namespace
+
+int FirNetwork::CheckedLength(int length)
+{
+    if (length < minLength)
+        return minLength;
+    if (length > maxLength)
+        return maxLength;
+    return length % 2 == 0 ? length - 1 : length;
+}
+
+float FirNetwork::CheckedBeta(float beta)
+{
+    return FilterMath::Limit(beta, 0.0f, maxBeta);
+}
 
 FirNetwork::FirNetwork(int length, float beta, float fs, float f1, float f2)
     : length(CheckedLength(length)), fs(fs), f1(0.0f), f2(0.0f), beta(CheckedBeta(beta)),
@@ -160,31 +160,46 @@ void FirNetwork::GetResponse(std::uint8_t set, float *freqs, float *dB, int coun
     const float *taps = GetTaps(set);
     if (taps == nullptr || !FilterMath::LogFrequencyGrid(freqs, count, fStart, fEnd))
         return;
+    // A = 2 Σ taps[M - k] cos(x_k) + taps[M], k = 1 .. M, where x_k is omega × f × k rounded to float.
+    // cos(kθ) and sin(kθ) come from a rotation (accurate to about 1e-13 over 255 steps); the
+    // rounding d = x_k - kθ (at most a float half-ulp, < 4e-5 rad) enters through
+    // cos(kθ + d) = cos kθ (1 - d²/2) - sin kθ · d, exact to about 1e-14. A cosine call per tap
+    // would cost ten times as much. Lanes frequencies are worked on side by side: each one's
+    // arithmetic is the same as alone, but their rotations no longer wait for one another.
+    constexpr int lanes = 4;
     const int m = halfLength;
-    for (int i = 0; i < count; ++i)
+    for (int first = 0; first < count; first += lanes)
     {
-        // A = 2 Σ taps[M - k] cos(x_k) + taps[M], k = 1 .. M, where x_k is omega × f × k rounded to
-        // float. cos(kθ) and sin(kθ) come from a rotation (accurate to about 1e-13 over 255 steps);
-        // the rounding d = x_k - kθ (at most a float half-ulp, < 4e-5 rad) enters through
-        // cos(kθ + d) = cos kθ (1 - d²/2) - sin kθ · d, exact to about 1e-14. A cosine call per tap
-        // would cost ten times as much.
-        const double theta = static_cast<double>(omega) * freqs[i];
-        const double cosTheta = std::cos(theta);
-        const double sinTheta = std::sin(theta);
-        double c = 1.0, s = 0.0;
-        double a = 0.0;
+        const int n = std::min(lanes, count - first);
+        double theta[lanes] = {}, cosTheta[lanes] = {}, sinTheta[lanes] = {};
+        double c[lanes], s[lanes], a[lanes] = {};
+        for (int j = 0; j < lanes; ++j)
+        {
+            theta[j] = static_cast<double>(omega) * freqs[first + std::min(j, n - 1)];
+            cosTheta[j] = std::cos(theta[j]);
+            sinTheta[j] = std::sin(theta[j]);
+            c[j] = 1.0;
+            s[j] = 0.0;
+        }
         for (int k = 1; k <= m; ++k)
         {
-            const double nextC = c * cosTheta - s * sinTheta;
-            s = s * cosTheta + c * sinTheta;
-            c = nextC;
-            const double exact = theta * k;
-            const double d = static_cast<double>(static_cast<float>(exact)) - exact;
-            a += static_cast<double>(taps[m - k]) * (c * (1.0 - 0.5 * d * d) - s * d);
+            const double tap = static_cast<double>(taps[m - k]);
+            for (int j = 0; j < lanes; ++j)
+            {
+                const double nextC = c[j] * cosTheta[j] - s[j] * sinTheta[j];
+                s[j] = s[j] * cosTheta[j] + c[j] * sinTheta[j];
+                c[j] = nextC;
+                const double exact = theta[j] * k;
+                const double d = static_cast<double>(static_cast<float>(exact)) - exact;
+                a[j] += tap * (c[j] * (1.0 - 0.5 * d * d) - s[j] * d);
+            }
         }
-        a = 2.0 * a + taps[m];
-        if (!(a >= 1e-9)) // also NaN
-            a = 1e-9;
-        dB[i] = static_cast<float>(20.0 * std::log10(a));
+        for (int j = 0; j < n; ++j)
+        {
+            double amplitude = 2.0 * a[j] + taps[m];
+            if (!(amplitude >= 1e-9)) // also NaN
+                amplitude = 1e-9;
+            dB[first + j] = static_cast<float>(20.0 * std::log10(amplitude));
+        }
     }
 }

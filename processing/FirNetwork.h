@@ -23,6 +23,11 @@ public:
 
     FirNetwork(int length, float beta, float fs, float f1, float f2);
 
+    // The length and beta a design takes: an odd length in 21 .. 511 (an even one goes to the odd
+    // length below it), beta in 0 .. 50 (NaN gives 0).
+    static int CheckedLength(int length);
+    static float CheckedBeta(float beta);
+
     void SetBeta(float beta);
     void SetFrequencies(float f1, float f2);
     void SetLength(int length);

@@ -26,16 +26,28 @@ ParametricEQ::ParametricEQ(int bandCount, float fs)
     }
 }
 
+float ParametricEQ::CheckedGain(float gain)
+{
+    return std::isnan(gain) ? 0.0f : FilterMath::Limit(gain, -maxGain, maxGain);
+}
+
+float ParametricEQ::CheckedFrequency(float frequency, float fs)
+{
+    return FilterMath::CheckedFrequency(frequency, fs, lowestFrequency);
+}
+
+float ParametricEQ::CheckedQOrSlope(float qOrSlope, std::uint8_t type)
+{
+    return type == peaking ? FilterMath::Limit(qOrSlope, minQ, maxQ) : FilterMath::Limit(qOrSlope, minSlope, maxSlope);
+}
+
 void ParametricEQ::SetBand(int band, float gain, float frequency, float qOrSlope, std::uint8_t type)
 {
     if (!IsBand(band))
         return;
-    this->gain[band] = std::isnan(gain) ? 0.0f : FilterMath::Limit(gain, -maxGain, maxGain);
-    this->frequency[band] = FilterMath::CheckedFrequency(frequency, fs, lowestFrequency);
-    if (type == peaking)
-        this->qOrSlope[band] = FilterMath::Limit(qOrSlope, minQ, maxQ);
-    else
-        this->qOrSlope[band] = FilterMath::Limit(qOrSlope, minSlope, maxSlope);
+    this->gain[band] = CheckedGain(gain);
+    this->frequency[band] = CheckedFrequency(frequency, fs);
+    this->qOrSlope[band] = CheckedQOrSlope(qOrSlope, type);
     this->type[band] = type;
     ComputeBand(band);
 }

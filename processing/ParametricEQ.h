@@ -33,6 +33,11 @@ public:
 
     ParametricEQ(int bandCount, float fs);
 
+    // The values a band takes, as SetBand brings them into range.
+    static float CheckedGain(float gain);
+    static float CheckedFrequency(float frequency, float fs);
+    static float CheckedQOrSlope(float qOrSlope, std::uint8_t type);
+
     // Stores the band's values (brought into range) and recomputes it; a band outside 0 .. count - 1
     // is ignored.
     void SetBand(int band, float gain, float frequency, float qOrSlope, std::uint8_t type);

@@ -199,9 +199,7 @@ void TformEqualizer::UpdateWidth()
 
 void TformEqualizer::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformEqualizer::resizeEvent(QResizeEvent *event)

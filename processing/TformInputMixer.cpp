@@ -1,17 +1,321 @@
 #include "processing/TformInputMixer.h"
 
-#include "widgets/TQORPanel.h"
+#include "processing/GraphicEqualizer.h"
+#include "processing/InputMixer.h"
+#include "processing/StereoControls.h"
+#include "processing/TframeGraphicEQ.h"
+#include "processing/TframeMixer.h"
+#include "shell/TSkinBitmaps.h"
+#include "shell/ToolControls.h"
+#include "widgets/TQORFineKnob.h"
+#include "widgets/TQORKnob.h"
+#include "widgets/TQORLed.h"
+#include "widgets/TQORMeter.h"
+#include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
+
+#include <QLabel>
+
+using namespace StereoControls;
+using namespace ToolControls;
 
 TformInputMixer *formInputMixer = nullptr;
 
-TformInputMixer::TformInputMixer(QWidget *owner)
-    : TformStandIn(owner, "Input Mixer", QSize(460, 330), {"eq"}),
-      switchShowHideEQ(new TQORSwitch(panelMain)), meter1(AddMeter("In 1", QPoint(18, 18), 270)),
-      meter2(AddMeter("In 2", QPoint(46, 18), 270)), led1(AddLed("Input 1", QPoint(380, 14))),
-      ledM(AddLed("Mix", QPoint(380, 38))), led2(AddLed("Input 2", QPoint(380, 62)))
+namespace
 {
-    switchShowHideEQ->hide();
+
+constexpr int kMixerWidth = 316;
+constexpr int kEqWidth = 604;
+constexpr int kMainHeight = 402;
+
+TQORMeter *InputMeter(QWidget *parent, const char *name, const QRect &bounds)
+{
+    auto *meter = new TQORMeter(parent);
+    meter->setObjectName(QString::fromLatin1(name));
+    meter->setGeometry(bounds);
+    meter->SetNumberOfRectangles(12);
+    meter->SetErrorRectanglesNumber(2);
+    meter->SetWarningRectanglesNumber(2);
+    meter->SetShowPeak(true);
+    meter->SetPeakTime(1000);
+    meter->Loaded();
+    return meter;
 }
 
-void TformInputMixer::UpdateDistanceUnits() {}
+} // namespace
+
+TformInputMixer::TformInputMixer(QWidget *owner)
+    : TformGeneral(owner, "Input Mixer"), inputMixer(std::make_unique<InputMixer>()),
+      equalizer1(std::make_unique<GraphicEqualizer>(0xA00, 0x2)),
+      equalizerMix(std::make_unique<GraphicEqualizer>(0xC00, 0x8)),
+      equalizer2(std::make_unique<GraphicEqualizer>(0xB00, 0x4))
+{
+    setObjectName("formInputMixer");
+    UsePanelPalette(this);
+    panelMixer = Panel(panelMain, "panelMixer", QRect(0, 0, kMixerWidth, kMainHeight));
+    panelEQ = Panel(panelMain, "panelEQ", QRect(kMixerWidth, 0, kEqWidth, kMainHeight));
+    panelMixer->SetDragControl(this);
+    panelEQ->SetDragControl(this);
+
+    frameMixer1 = new TframeMixer(panelMixer, "frameMixer1", "Input 1", MixerStripContent::MaxGain, 300.0f);
+    frameMixer2 = new TframeMixer(panelMixer, "frameMixer2", "Input Mix", MixerStripContent::MaxGain, 300.0f);
+    frameMixer3 = new TframeMixer(panelMixer, "frameMixer3", "Input 2", MixerStripContent::MaxGain, 300.0f);
+    frameMixer1->move(4, 4);
+    frameMixer2->move(4 + TframeMixer::StripWidth, 4);
+    frameMixer3->move(4 + 2 * TframeMixer::StripWidth, 4);
+    // The mix has no mute.
+    frameMixer2->switchMute->hide();
+
+    switchLink = Switch(panelMixer, "switchLink", QRect(262, 8, 24, 16));
+    switchLink->setToolTip("Link the equalisers");
+    Caption(panelMixer, "Link", QRect(256, 24, 36, 12));
+    switchShowHideEQ = Switch(panelMixer, "switchShowHideEQ", QRect(294, 8, 16, 16));
+    switchShowHideEQ->setToolTip("Equalisers");
+    Caption(panelMixer, "EQ", QRect(288, 24, 28, 12));
+    meter1 = InputMeter(panelMixer, "meter1", QRect(268, 46, 14, 190));
+    meter2 = InputMeter(panelMixer, "meter2", QRect(292, 46, 14, 190));
+    Caption(panelMixer, "In 1", QRect(260, 238, 30, 12));
+    Caption(panelMixer, "In 2", QRect(284, 238, 30, 12));
+    led1 = ClipLed(panelMixer, "led1", QRect(266, 260, 16, 16));
+    Caption(panelMixer, "In 1", QRect(284, 262, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    ledM = ClipLed(panelMixer, "ledM", QRect(266, 280, 16, 16));
+    Caption(panelMixer, "Mix", QRect(284, 282, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    led2 = ClipLed(panelMixer, "led2", QRect(266, 300, 16, 16));
+    Caption(panelMixer, "In 2", QRect(284, 302, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
+
+    Caption(panelMixer, "Mix", QRect(10, 366, 40, 14), Qt::AlignLeft | Qt::AlignVCenter, true);
+    Caption(panelMixer, "50/50", QRect(106, 340, 48, 12));
+    Caption(panelMixer, "100/0", QRect(62, 384, 46, 12), Qt::AlignRight | Qt::AlignVCenter);
+    Caption(panelMixer, "0/100", QRect(152, 384, 46, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    dMix = Knob(panelMixer, "dMix", QRect(112, 354, 36, 36), KnobLaw::Linear(0, 100, 50, 1.0f, 0.0f, 2), 0, false);
+
+    frameGraphicEQ1 = new TframeGraphicEQ(panelEQ, "frameGraphicEQ1");
+    frameGraphicEQ2 = new TframeGraphicEQ(panelEQ, "frameGraphicEQ2");
+    frameGraphicEQ3 = new TframeGraphicEQ(panelEQ, "frameGraphicEQ3");
+    frameGraphicEQ1->move(4, 4);
+    frameGraphicEQ2->move(4, 4 + TframeGraphicEQ::FrameHeight + 2);
+    frameGraphicEQ3->move(4, 4 + 2 * (TframeGraphicEQ::FrameHeight + 2));
+    frameGraphicEQ1->SetEqualizer(equalizer1.get());
+    frameGraphicEQ2->SetEqualizer(equalizerMix.get());
+    frameGraphicEQ3->SetEqualizer(equalizer2.get());
+    for (TQORPanel *panel : std::initializer_list<TQORPanel *>{frameMixer1, frameMixer2, frameMixer3, frameGraphicEQ1,
+                                                               frameGraphicEQ2, frameGraphicEQ3})
+        panel->SetDragControl(this);
+
+    connect(frameMixer1->kDelay, &TQORFineKnob::OnChange, this, &TformInputMixer::frameMixer1kDelayChange);
+    connect(frameMixer2->kDelay, &TQORFineKnob::OnChange, this, &TformInputMixer::frameMixer2kDelayChange);
+    connect(frameMixer3->kDelay, &TQORFineKnob::OnChange, this, &TformInputMixer::frameMixer3kDelayChange);
+    connect(frameMixer1->sliderGain, &TQORSlider::OnChange, this, &TformInputMixer::frameMixer1sliderGainChange);
+    connect(frameMixer2->sliderGain, &TQORSlider::OnChange, this, &TformInputMixer::frameMixer2sliderGainChange);
+    connect(frameMixer3->sliderGain, &TQORSlider::OnChange, this, &TformInputMixer::frameMixer3sliderGainChange);
+    connect(frameMixer1->switchMute, &TQORSwitch::OnChange, this, &TformInputMixer::frameMixer1switchMuteChange);
+    connect(frameMixer3->switchMute, &TQORSwitch::OnChange, this, &TformInputMixer::frameMixer3switchMuteChange);
+    connect(dMix, &TQORKnob::OnChange, this, &TformInputMixer::dMixChange);
+    connect(switchLink, &TQORSwitch::OnOn, this, &TformInputMixer::switchLinkOn);
+    connect(switchLink, &TQORSwitch::OnOff, this, &TformInputMixer::switchLinkOff);
+    connect(switchShowHideEQ, &TQORSwitch::OnOn, this, &TformInputMixer::switchShowHideEQOn);
+    connect(switchShowHideEQ, &TQORSwitch::OnOff, this, &TformInputMixer::switchShowHideEQOff);
+
+    // Until settings are loaded both inputs are muted: their meters rest.
+    MeterFollowsMute(meter1, false);
+    MeterFollowsMute(meter2, false);
+    panelEQ->hide();
+    panelHeights = {TitleHeight, kMainHeight};
+    panelWidths = {kMixerWidth, kEqWidth};
+    UpdateWidth();
+    UpdateHeight();
+}
+
+TformInputMixer::~TformInputMixer() = default;
+
+void TformInputMixer::UpdateWidth()
+{
+    if (panelWidths.size() < 2)
+        return;
+    setFixedWidth(panelWidths[0] + (panelEQ->isHidden() ? 0 : panelWidths[1]));
+}
+
+void TformInputMixer::UpdateHeight()
+{
+    FitHeightToPanels();
+}
+
+void TformInputMixer::ApplySkin()
+{
+    if (SkinBitmaps == nullptr)
+        return;
+    TformGeneral::ApplySkin();
+    panelMain->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
+    panelMixer->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
+    panelEQ->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"panel"));
+    SkinSwitch(switchLink, "link");
+    SkinKnob(dMix, "knob2", "pointer");
+    for (TframeGraphicEQ *frame : {frameGraphicEQ1, frameGraphicEQ2, frameGraphicEQ3})
+        frame->ApplySkin();
+    for (TframeMixer *frame : {frameMixer1, frameMixer2, frameMixer3})
+        frame->ApplySkin();
+    SkinSwitch(switchShowHideEQ, "showHidePlots");
+    for (TQORLed *led : {led1, ledM, led2})
+        led->SetLedBitmap(SkinBitmaps->Bitmap(u"clipping"));
+}
+
+void TformInputMixer::LoadWindowState(const XmlElement &element)
+{
+    const XmlElement eq = element.Find("eq");
+    const bool shown = !eq.IsNull() && eq.Text() == "yes";
+    switchShowHideEQ->SetStateOn(shown);
+    panelEQ->setVisible(shown);
+    UpdateWidth();
+    TformGeneral::LoadWindowState(element);
+}
+
+void TformInputMixer::SaveWindowState(XmlElement element)
+{
+    TformGeneral::SaveWindowState(element);
+    element.AddYesNo("eq", !panelEQ->isHidden());
+}
+
+void TformInputMixer::LoadSettings(const XmlElement &element)
+{
+    LoadContent(element);
+    switchLink->SetStateOn(element.ReadInt("switchLink") != 0);
+}
+
+void TformInputMixer::SaveSettings(XmlElement element)
+{
+    SaveContent(element);
+    element.AddFlag("switchLink", switchLink->StateOn());
+}
+
+void TformInputMixer::ApplyContent(const InputMixerContent &content)
+{
+    if (content.eq1)
+        frameGraphicEQ1->LoadContent(*content.eq1);
+    if (content.eq2)
+        frameGraphicEQ3->LoadContent(*content.eq2);
+    if (content.eqMix)
+        frameGraphicEQ2->LoadContent(*content.eqMix);
+    if (content.mix1)
+        frameMixer1->LoadContent(*content.mix1);
+    if (content.mix2)
+        frameMixer3->LoadContent(*content.mix2);
+    if (content.mixMix)
+        frameMixer2->LoadContent(*content.mixMix);
+    if (content.dMix)
+        dMix->SetPosition(*content.dMix);
+}
+
+InputMixerContent TformInputMixer::Content() const
+{
+    InputMixerContent content;
+    content.eq1 = frameGraphicEQ1->Content();
+    content.eq2 = frameGraphicEQ3->Content();
+    content.eqMix = frameGraphicEQ2->Content();
+    content.mix1 = frameMixer1->Content();
+    content.mix2 = frameMixer3->Content();
+    content.mixMix = frameMixer2->Content();
+    content.dMix = dMix->Position();
+    return content;
+}
+
+void TformInputMixer::LoadContent(const XmlElement &element)
+{
+    const InputMixerContent content = InputMixerContent::Read(element);
+    ApplyContent(content);
+    if (content.error)
+        throw XmlError(*content.error);
+}
+
+void TformInputMixer::SaveContent(XmlElement element) const
+{
+    Content().Write(element);
+}
+
+void TformInputMixer::UpdateDistanceUnits()
+{
+    for (TframeMixer *frame : {frameMixer1, frameMixer2, frameMixer3})
+        frame->UpdateDistanceUnit();
+}
+
+// Handlers.
+
+void TformInputMixer::frameMixer1kDelayChange()
+{
+    inputMixer->SetDelay1(frameMixer1->kDelay->GetValue() * 0.001f);
+}
+
+void TformInputMixer::frameMixer2kDelayChange()
+{
+    inputMixer->SetMixDelay(frameMixer2->kDelay->GetValue() * 0.001f);
+}
+
+void TformInputMixer::frameMixer3kDelayChange()
+{
+    inputMixer->SetDelay2(frameMixer3->kDelay->GetValue() * 0.001f);
+}
+
+void TformInputMixer::frameMixer1sliderGainChange()
+{
+    inputMixer->SetGain1(static_cast<float>(frameMixer1->sliderGain->Position()) * 0.1f);
+}
+
+void TformInputMixer::frameMixer2sliderGainChange()
+{
+    inputMixer->SetMixGain(static_cast<float>(frameMixer2->sliderGain->Position()) * 0.1f);
+}
+
+void TformInputMixer::frameMixer3sliderGainChange()
+{
+    inputMixer->SetGain2(static_cast<float>(frameMixer3->sliderGain->Position()) * 0.1f);
+}
+
+void TformInputMixer::dMixChange()
+{
+    inputMixer->SetMixRatio(dMix->GetValue());
+}
+
+void TformInputMixer::MeterFollowsMute(TQORMeter *meter, bool soundOn)
+{
+    if (!soundOn)
+        meter->SetValue(-63);
+    meter->setEnabled(soundOn);
+}
+
+void TformInputMixer::frameMixer1switchMuteChange()
+{
+    const bool soundOn = frameMixer1->switchMute->StateOn();
+    inputMixer->SetMute1(!soundOn);
+    MeterFollowsMute(meter1, soundOn);
+}
+
+void TformInputMixer::frameMixer3switchMuteChange()
+{
+    const bool soundOn = frameMixer3->switchMute->StateOn();
+    inputMixer->SetMute2(!soundOn);
+    MeterFollowsMute(meter2, soundOn);
+}
+
+void TformInputMixer::switchLinkOn()
+{
+    frameGraphicEQ1->SetLinkPartners(frameGraphicEQ2, frameGraphicEQ3);
+    frameGraphicEQ2->SetLinkPartners(frameGraphicEQ1, frameGraphicEQ3);
+    frameGraphicEQ3->SetLinkPartners(frameGraphicEQ1, frameGraphicEQ2);
+}
+
+void TformInputMixer::switchLinkOff()
+{
+    for (TframeGraphicEQ *frame : {frameGraphicEQ1, frameGraphicEQ2, frameGraphicEQ3})
+        frame->SetLinkPartners(nullptr, nullptr);
+}
+
+void TformInputMixer::switchShowHideEQOn()
+{
+    panelEQ->show();
+    UpdateWidth();
+}
+
+void TformInputMixer::switchShowHideEQOff()
+{
+    panelEQ->hide();
+    UpdateWidth();
+}

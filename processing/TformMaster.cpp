@@ -233,9 +233,7 @@ void TformMaster::FormDestroy()
 
 void TformMaster::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformMaster::ApplySkin()

@@ -387,9 +387,7 @@ void TformVirtualRoom::FormDestroy()
 
 void TformVirtualRoom::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
     TformGeneral::UpdateHeight();
 }
 

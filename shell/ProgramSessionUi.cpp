@@ -1,11 +1,14 @@
 #include "shell/ProgramSessionUi.h"
 
 #include "platform/OperatorMessages.h"
+#include "processing/GraphicEqualizer.h"
+#include "processing/InputMixer.h"
 #include "processing/TSPMSRoom.h"
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
+#include "processing/TframeGraphicEQ.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
 #include "shell/FirmwareImages.h"
@@ -16,6 +19,7 @@
 #include "widgets/TQORCPUMonitor.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORMeter.h"
+#include "widgets/TQORSwitch.h"
 
 #include <QAction>
 
@@ -89,16 +93,31 @@ void ProgramSessionUi::SendFullState(bool spatial)
 
 void ProgramSessionUi::SendStereoState()
 {
-    // Stand-in until the stereo processing lands: the input mixer's SendAll (through
-    // TformInputMixer::GetInputMixer), then GraphicEqualizer::SendAll of the equalisers of
-    // frameGraphicEQ1, frameGraphicEQ2 and frameGraphicEQ3, each followed by Start or Stop by its
-    // frame's switchStart, then OutputMixer::SendAll of the stereo setup. Nothing is sent yet.
+    if (formInputMixer != nullptr)
+    {
+        formInputMixer->GetInputMixer()->SendAll();
+        for (TframeGraphicEQ *frame :
+             {formInputMixer->frameGraphicEQ1, formInputMixer->frameGraphicEQ2, formInputMixer->frameGraphicEQ3})
+        {
+            GraphicEqualizer *equalizer = frame->GetEqualizer();
+            equalizer->SendAll();
+            if (frame->switchStart->StateOn())
+                equalizer->Start();
+            else
+                equalizer->Stop();
+        }
+    }
+    if (SPMSRoom != nullptr)
+        SPMSRoom->GetOutputMixer().SendAll();
 }
 
 void ProgramSessionUi::ShowStereoEqualizerIndicators(bool eq1, bool eq3, bool eq2)
 {
-    // Stand-in until the stereo processing lands: the indicators of the input mixer's graphic
-    // equaliser frames frameGraphicEQ1, frameGraphicEQ3 and frameGraphicEQ2.
+    if (formInputMixer == nullptr)
+        return;
+    formInputMixer->frameGraphicEQ1->led->SetStateOn(eq1);
+    formInputMixer->frameGraphicEQ3->led->SetStateOn(eq3);
+    formInputMixer->frameGraphicEQ2->led->SetStateOn(eq2);
 }
 
 void ProgramSessionUi::ApplyStatusFrame(const StatusFrame &frame, bool spatial)

@@ -93,6 +93,13 @@ void TformGeneral::UpdateWidth() {}
 
 void TformGeneral::UpdateHeight() {}
 
+void TformGeneral::FitHeightToPanels()
+{
+    if (panelHeights.size() < 2)
+        return;
+    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+}
+
 void TformGeneral::ApplySkin()
 {
     panelTitle->SetWallpaperBitmap(SkinBitmaps->Bitmap(u"title"));

@@ -71,6 +71,10 @@ public:
     QTimer *timer;
 
 protected:
+    // The height the descendants' UpdateHeight gives: the title's (panelHeights[0]) plus the main
+    // panel's (panelHeights[1]) while it is unfolded. Nothing before both heights are known.
+    void FitHeightToPanels();
+
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -74,9 +74,7 @@ void TformMonitor::FormDestroy()
 
 void TformMonitor::UpdateHeight()
 {
-    if (panelHeights.size() < 2)
-        return;
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformMonitor::ApplySkin()

@@ -76,7 +76,7 @@ TQORLed *TformStandIn::AddLed(const QString &caption, QPoint topLeft)
 
 void TformStandIn::UpdateHeight()
 {
-    setFixedHeight(panelHeights[0] + (panelMain->isHidden() ? 0 : panelHeights[1]));
+    FitHeightToPanels();
 }
 
 void TformStandIn::ApplySkin()

@@ -59,13 +59,18 @@ void UsePanelPalette(QWidget *panel)
 TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds, bool titleBar)
 {
     auto *panel = new TQORPanel(parent);
+    SetUpPanel(panel, name, bounds, titleBar);
+    return panel;
+}
+
+void SetUpPanel(TQORPanel *panel, const char *name, const QRect &bounds, bool titleBar)
+{
     panel->setObjectName(QString::fromLatin1(name));
     panel->setGeometry(bounds);
     panel->SetPanelStyle(titleBar ? psTitleBar : psPanel);
     if (!titleBar)
         panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
     panel->Loaded();
-    return panel;
 }
 
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds, Qt::Alignment alignment, bool bold)
@@ -94,7 +99,7 @@ TQOREdit *Readout(QWidget *parent, const QRect &bounds)
     return edit;
 }
 
-TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index)
+TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index, bool readout)
 {
     auto *knob = new TQORKnob(parent);
     knob->setObjectName(QString::fromLatin1(name));
@@ -102,7 +107,8 @@ TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const Kno
     knob->SetMin(law.min);
     knob->SetMax(law.max);
     knob->SetPosition(law.position);
-    knob->SetAssociate(Readout(parent, QRect(bounds.left() - 4, bounds.bottom() + 2, bounds.width() + 8, 15)));
+    if (readout)
+        knob->SetAssociate(Readout(parent, QRect(bounds.left() - 4, bounds.bottom() + 2, bounds.width() + 8, 15)));
     knob->SetIndex(index);
     knob->SetValueMode(law.mode);
     knob->SetValueBase(law.base);

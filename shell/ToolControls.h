@@ -45,12 +45,16 @@ void UsePanelPalette(QWidget *panel);
 
 // A skinned panel inside a window: a title bar (its wallpaper in three columns) or a framed panel.
 TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds, bool titleBar = false);
+// The same for a panel that exists already (a frame class's own panel).
+void SetUpPanel(TQORPanel *panel, const char *name, const QRect &bounds, bool titleBar = false);
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds,
                 Qt::Alignment alignment = Qt::AlignCenter, bool bold = false);
 // The value box of a knob: centred, frameless, monospaced.
 TQOREdit *Readout(QWidget *parent, const QRect &bounds);
-// A knob with its read-out under it; the wheel and the keys step one position.
-TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index = 0);
+// A knob with its read-out under it (unless `readout` is false); the wheel and the keys step one
+// position.
+TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index = 0,
+               bool readout = true);
 TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int index = 0, bool on = false);
 // A flat button showing a skin glyph (SetGlyph), like the title bar's close button.
 QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip);

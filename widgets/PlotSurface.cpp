@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 PlotSurface::PlotSurface(QWidget *parent)
     : QWidget(parent), frameColor(VclCanvas::clBlack), backgroundColor(VclCanvas::clWhite),
@@ -100,7 +101,21 @@ void PlotSurface::DrawLabel(QPainter &painter, int x, int y, const QString &text
 
 void PlotSurface::Publish(const QImage &picture)
 {
-    published = transparent && !picture.isNull() ? SkinImages::Keyed(picture, componentColor.rgb()) : picture;
+    if (transparent && !picture.isNull())
+        published = SkinImages::Keyed(picture, componentColor.rgb());
+    else
+        CopyPixels(published, picture);
+}
+
+void PlotSurface::CopyPixels(QImage &target, const QImage &source)
+{
+    if (target.isNull() || source.isNull() || target.size() != source.size() || target.format() != source.format() ||
+        target.bytesPerLine() != source.bytesPerLine() || !target.isDetached())
+    {
+        target = source.copy();
+        return;
+    }
+    std::memcpy(target.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
 }
 
 void PlotSurface::paintEvent(QPaintEvent *)

@@ -55,6 +55,10 @@ protected:
     void DrawLabel(QPainter &painter, int x, int y, const QString &text) const;
     // What paintEvent shows: the picture with the see-through parts applied.
     void Publish(const QImage &picture);
+    // target becomes a copy of source, into target's own pixels when it has the same size and
+    // format and shares them with no other image: a plot redrawn at every knob step allocates
+    // no new pictures.
+    static void CopyPixels(QImage &target, const QImage &source);
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

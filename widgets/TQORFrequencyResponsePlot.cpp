@@ -177,7 +177,7 @@ float TQORFrequencyResponsePlot::PlotX2FreqX(int x) const
 
 void TQORFrequencyResponsePlot::ClearCurves()
 {
-    curveWork = plotBackground.copy();
+    CopyPixels(curveWork, plotBackground);
 }
 
 void TQORFrequencyResponsePlot::DrawCurve(std::span<const float> freqs, std::span<const float> dBs, int line)
@@ -192,15 +192,17 @@ void TQORFrequencyResponsePlot::DrawCurve(std::span<const float> freqs, std::spa
                            DBY2PlotY(dBs[static_cast<size_t>(i)]));
     QPainter p(&curveWork);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(lineColors[line], lineWidths[line], Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setCosmetic(lineWidths[line] <= 0);
+    // Bevelled joins: at one point per column they look as round ones, at a fraction of the cost.
+    QPen pen(lineColors[line], lineWidths[line], Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    // A pen one pixel wide draws the same as a cosmetic one, which takes the raster engine's fast path.
+    pen.setCosmetic(lineWidths[line] <= 1);
     p.setPen(pen);
     p.drawPolyline(points);
 }
 
 void TQORFrequencyResponsePlot::UpdateCurves()
 {
-    shownCurves = curveWork.copy();
+    CopyPixels(shownCurves, curveWork);
     Compose(false);
     update();
 }
@@ -342,7 +344,7 @@ void TQORFrequencyResponsePlot::Compose(bool force)
         Publish(QImage());
         return;
     }
-    QImage picture = background.copy();
+    CopyPixels(picture, background);
     QPainter p(&picture);
     if (!shownCurves.isNull())
         p.drawImage(QPoint(plotLeft, 0), shownCurves);

@@ -118,6 +118,7 @@ private:
 
     QImage shownCurves;
     QImage curveWork;
+    QImage picture; // composed anew at every change, in the same pixels
     bool zooming = false;
     bool zoomed = false;
     QPoint bandStart;

@@ -142,14 +142,18 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
                 formVBAP->geometry(),
                 QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4, area->height() - 4));
 
+            // The stereo layout's input mixer with its equalisers is wide: room for the view beside it.
+            formMainVantrel418->resize(1700, 1000);
             Item("StereoMode")->trigger();
             QApplication::processEvents();
             Item("Basic2")->trigger();
             QApplication::processEvents();
-            EXPECT_EQ(formInputMixer->pos(), client);
+            const QPoint stereoClient = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(formInputMixer->pos(), stereoClient);
             // Beside the input mixer, unless that would reach past the client area's right edge.
             EXPECT_EQ(formOutputMixer->pos(),
-                      client + QPoint(std::min(formInputMixer->width(), area->width() - formOutputMixer->width()), 0));
+                      stereoClient +
+                          QPoint(std::min(formInputMixer->width(), area->width() - formOutputMixer->width()), 0));
             EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn());
             EXPECT_EQ(formSPMS->geometry(), QRect(formInputMixer->width(), formOutputMixer->height(),
                                                   area->width() - formInputMixer->width() - 4,

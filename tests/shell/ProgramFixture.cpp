@@ -2,16 +2,19 @@
 
 #include "automation/MIDIDispatcher.h"
 #include "platform/Application.h"
-#include "tests/support/FakeMidiInput.h"
+#include "processing/InputMixerElement.h"
+#include "processing/SPMSRoomElement.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TformGeneral.h"
 #include "shell/TformMainVantrel418.h"
+#include "tests/support/FakeMidiInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -196,9 +199,10 @@ std::string VirtualRoomSettings()
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
                        const std::string &settings = "")
 {
-    // The monitor window stores its window state only.
+    // The monitor and output mixer windows store their window state only.
+    const bool stateOnly = name == "formMonitor" || name == "formOutputMixer";
     const std::string marker =
-        !settings.empty() ? settings : name == "formMonitor" ? "" : "<marker>" + name + "</marker>";
+        !settings.empty() ? settings : stateOnly ? "" : "<marker>" + name + "</marker>";
     return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
@@ -244,6 +248,95 @@ std::string Joystick(const std::string &name, const std::string &device)
     return text + "</" + name + ">";
 }
 
+std::string RawText(const XmlElement &element)
+{
+    std::ostringstream text;
+    element.Node().print(text, "", pugi::format_raw);
+    return text.str();
+}
+
+// Two wired systems, every value off its default and on the grid of the editor's controls.
+std::string StereoSetup()
+{
+    SPMSStoredSystem mains;
+    TSPMSSystemData &a = mains.data;
+    a.name = "Mains L";
+    a.lsX = 1.0f;
+    a.lsY = 4.5f;
+    a.fX = 1.25f;
+    a.fY = 1.75f;
+    a.numberOfDrivers = 3;
+    a.outputs = {1, 2, 3};
+    a.input = 1;
+    a.delay = 0.25f;
+    a.level = -12.5f;
+    a.smallLevels = {1.5f, 0.0f, -2.5f};
+    a.phaseInverts = {false, true, false};
+    a.mute = false;
+    a.freq1 = 50.0f;
+    a.freq2 = 500.0f;
+    a.freq3 = 4000.0f;
+    a.beta = 6.5f;
+    a.length = 201;
+    a.iirType = 1;
+    a.orderLF = 2;
+    a.eqOn[0][1] = true;
+    a.eqType[0][1] = 0;
+    a.eqFreq[0][1] = 250.0f;
+    a.eqGain[0][1] = -3.5f;
+    a.eqQ[0][1] = 2.0f;
+    a.eqSlope[0][1] = 9.0f;
+    mains.window = {20, 200, true, false};
+    SPMSStoredSystem sub;
+    TSPMSSystemData &b = sub.data;
+    b.name = "Sub";
+    b.lsX = 5.0f;
+    b.lsY = 4.0f;
+    b.fX = 5.0f;
+    b.fY = 2.25f;
+    b.numberOfDrivers = 1;
+    b.outputs = {5, 0, 0};
+    b.input = 3;
+    b.order = 8;
+    b.hp = false;
+    b.orderLF = 2;
+    sub.window = {30, 220, false, true};
+    XmlDocument document;
+    SPMSRoomElement::Write(document.CreateRoot("SPMSRoom"), {mains, sub});
+    return RawText(document.Root());
+}
+
+// The input mixer's content, "switchLink" on, and its window state.
+std::string InputMixerWindow()
+{
+    InputMixerContent content;
+    GraphicEqContent eq;
+    for (int b = 0; b < GraphicEqContent::Bands; ++b)
+        eq.sliders[static_cast<std::size_t>(b)] = (b * 37) % 241 - 120;
+    eq.sliderGain = 30;
+    eq.bandWidth = 2;
+    content.eq1 = eq;
+    eq.sliders.fill(5);
+    eq.sliderGain = -15;
+    eq.bandWidth = 1;
+    content.eq2 = eq;
+    eq.sliders.fill(-40);
+    eq.sliderGain = 0;
+    eq.bandWidth = 0;
+    content.eqMix = eq;
+    content.mix1 = MixerStripContent{-300, true, 12.5f};
+    content.mix2 = MixerStripContent{0, true, 3.5f};
+    content.mixMix = MixerStripContent{45, true, 100.5f};
+    content.dMix = 30;
+    XmlDocument document;
+    XmlElement element = document.CreateRoot("formInputMixer");
+    content.Write(element);
+    element.AddFlag("switchLink", true);
+    ToolWindowState{112, 120, false, false}.Write(element);
+    element.AddYesNo("eq", false);
+    return RawText(element);
+}
+
 } // namespace
 
 std::string FullSettings()
@@ -258,8 +351,8 @@ std::string FullSettings()
            "<friction>12</friction></formVBAP>"
            "<formSPMS><left>20</left><top>20</top><width>420</width><height>420</height><state>norm</state>"
            "<colorBackground>6</colorBackground><colorRoom>7</colorRoom><colorLine>77</colorLine>"
-           "<colorLineActive>9</colorLineActive></formSPMS>"
-           "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
+           "<colorLineActive>9</colorLineActive></formSPMS>" +
+           StereoSetup() +
            ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
            ToolWindow("formVirtualRoom", 103, "", VirtualRoomSettings()) + ToolWindow("formMonitor", 104) +
            ToolWindow("formAutoMove", 105, "<right>no</right>") +
@@ -275,7 +368,7 @@ std::string FullSettings()
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
            LoudspeakerSetupElement() + Joystick("j1", "Pad One") +
            Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
-           ToolWindow("formInputMixer", 112, "<eq>no</eq>") + ToolWindow("formOutputMixer", 113) +
+           InputMixerWindow() + ToolWindow("formOutputMixer", 113) +
            "<globalSettings><distanceUnits>1</distanceUnits><temperatureUnits>1</temperatureUnits>"
            "<temperature>30</temperature></globalSettings>"
            "<midiSettings><midiInIndex>2</midiInIndex><midiOffset>1500</midiOffset><midiToForce>0.5</"

@@ -241,12 +241,18 @@ TEST_F(WindowPlacementProgram, BasicLayoutsStayInsideTheClientArea)
             QApplication::processEvents();
             const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
             EXPECT_EQ(formMaster->pos(), client.topLeft());
+            // The input mixer with its equalisers is 920 pixels wide: a client it fits, and the
+            // output mixer does not fit beside it.
+            formMainVantrel418->resize(1000, 700);
+            QApplication::processEvents();
             formMainVantrel418->findChild<QAction *>("StereoMode")->trigger();
             formMainVantrel418->findChild<QAction *>("Basic2")->trigger();
             QApplication::processEvents();
-            EXPECT_EQ(formInputMixer->pos(), client.topLeft());
+            const QRect stereoClient(area->mapToGlobal(QPoint(0, 0)), area->size());
+            EXPECT_EQ(formInputMixer->pos(), stereoClient.topLeft());
+            ASSERT_GT(formInputMixer->width() + formOutputMixer->width(), stereoClient.width());
             for (QWidget *mixer : {static_cast<QWidget *>(formInputMixer), static_cast<QWidget *>(formOutputMixer)})
-                EXPECT_LE(mixer->geometry().right(), client.right()) << mixer->windowTitle().toStdString();
+                EXPECT_LE(mixer->geometry().right(), stereoClient.right()) << mixer->windowTitle().toStdString();
         });
 }
 
