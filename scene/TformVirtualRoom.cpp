@@ -1,6 +1,9 @@
 #include "scene/TformVirtualRoom.h"
 
 #include "scene/TVirtualRoom.h"
+#include "widgets/TQORPanel.h"
+
+#include <QLabel>
 
 TformVirtualRoom *formVirtualRoom = nullptr;
 
@@ -21,3 +24,22 @@ void TformVirtualRoom::Apply() {}
 void TformVirtualRoom::UpdateUnits() {}
 
 void TformVirtualRoom::SendReverb() {}
+
+void TformVirtualRoom::Lock()
+{
+    locked = true;
+    panelMain->setEnabled(false);
+    notice->setText("Playing or recording trajectory!");
+}
+
+void TformVirtualRoom::Unlock()
+{
+    locked = false;
+    panelMain->setEnabled(true);
+    notice->setText("not available in this version");
+}
+
+bool TformVirtualRoom::ApplySequenceRoom(RecordedSequence *, bool)
+{
+    return false;
+}

@@ -965,6 +965,12 @@ void TformMainVantrel418::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!AutomationMayClose())
+    {
+        closePending = false;
+        event->ignore();
+        return;
+    }
     closing = true;
     closePending = false;
     event->accept();

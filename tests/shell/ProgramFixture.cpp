@@ -2,7 +2,6 @@
 
 #include "automation/MIDIDispatcher.h"
 #include "platform/Application.h"
-#include "tests/support/FakeMidiInput.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TformMainVantrel418.h"
 
@@ -42,9 +41,9 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
-    // The program's MIDI devices: three fake inputs.
-    MIDIDispatcher::GetInstance()->SetInput(
-        std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"}));
+    auto input = std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"});
+    midi = input->Shared();
+    MIDIDispatcher::GetInstance()->SetInput(std::move(input));
 }
 
 ProgramFixture::~ProgramFixture()
