@@ -52,7 +52,7 @@ TEST_F(TformPlaylistTest, ItemsLieEndToEndAndTimeCodePicksTheItem)
     formPlaylist->sbMIDI->setChecked(true);
     formPlaylist->sbMIDIClick();
     EXPECT_FALSE(formPlaylist->sbPlay->isEnabled());
-    EXPECT_TRUE(formVirtualRoom->IsLocked());
+    EXPECT_TRUE(RoomLocked());
     RecordedSequence &sequence = formPlaylist->Sequence();
 
     const struct
@@ -82,7 +82,7 @@ TEST_F(TformPlaylistTest, ItemsLieEndToEndAndTimeCodePicksTheItem)
     formPlaylist->sbMIDI->setChecked(false);
     formPlaylist->sbMIDIClick();
     EXPECT_FALSE(virtualRoom->IsSynced());
-    EXPECT_FALSE(formVirtualRoom->IsLocked());
+    EXPECT_FALSE(RoomLocked());
     EXPECT_EQ(MIDIDispatcher::GetInstance()->GetItemOffset(), 0);
 }
 
@@ -133,11 +133,11 @@ TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
     formPlaylist->sbPlay->setChecked(true);
     formPlaylist->sbPlayClick();
     EXPECT_EQ(Current(), 0);
-    EXPECT_TRUE(formVirtualRoom->IsLocked());
+    EXPECT_TRUE(RoomLocked());
     PlayOut();
     EXPECT_FALSE(virtualRoom->IsPlaying());
     EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
-    EXPECT_FALSE(formVirtualRoom->IsLocked());
+    EXPECT_FALSE(RoomLocked());
     EXPECT_EQ(formPlaylist->slider->Position(), formPlaylist->slider->Max());
 
     // Play with the slider at its end moves on to the next item.

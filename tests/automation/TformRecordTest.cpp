@@ -84,10 +84,10 @@ TEST_F(TformRecordTest, AnEmptyTrajectoryShowsTwoTicksAndRecordWaitsForALane)
     EXPECT_TRUE(editor.Modified());
     EXPECT_TRUE(editor.TransportRunning());
     EXPECT_FALSE(editor.panelS->isEnabled());
-    EXPECT_TRUE(formVirtualRoom->IsLocked());
+    EXPECT_TRUE(RoomLocked());
     EXPECT_TRUE(editor.Sequence().HasHeader());
     Click(editor.sbStop);
-    EXPECT_FALSE(formVirtualRoom->IsLocked());
+    EXPECT_FALSE(RoomLocked());
     EXPECT_TRUE(editor.panelS->isEnabled());
 }
 
@@ -106,7 +106,7 @@ TEST_F(TformRecordTest, RecordingFollowsTheSceneAndPlaybackStopsItselfAtTheEnd)
     EXPECT_EQ(Source1().x, places[0]);
     Source1().SetPosition(6.0f, 5.0f);
     Click(editor.sbPlay);
-    EXPECT_TRUE(formVirtualRoom->IsLocked());
+    EXPECT_TRUE(RoomLocked());
     EXPECT_FALSE(editor.sbRec->isChecked());
     for (std::size_t i = 0; i < 10; ++i)
     {
@@ -119,7 +119,7 @@ TEST_F(TformRecordTest, RecordingFollowsTheSceneAndPlaybackStopsItselfAtTheEnd)
     editor.tRefreshTimer(); // within one refresh of the end the transport stops
     EXPECT_FALSE(editor.sbPlay->isChecked());
     EXPECT_FALSE(editor.TransportRunning());
-    EXPECT_FALSE(formVirtualRoom->IsLocked());
+    EXPECT_FALSE(RoomLocked());
     EXPECT_EQ(Source1().x, places.back());
 }
 

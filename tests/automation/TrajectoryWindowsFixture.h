@@ -11,6 +11,7 @@
 #include "tests/support/RecordingFileDialogs.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFolder.h"
+#include "widgets/TQORPanel.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -92,6 +93,8 @@ protected:
     }
 
     TVirtualSource &Source1() { return *virtualRoom->GetSource(1); }
+    // The virtual sound field window is locked while a trajectory plays or records.
+    static bool RoomLocked() { return !formVirtualRoom->panelMain->isEnabled(); }
 
     TempFolder home;
     std::shared_ptr<FakeSteadyClock> clock = std::make_shared<FakeSteadyClock>();

@@ -166,6 +166,28 @@ std::string EqualizerSettings()
     return text;
 }
 
+// An effects window's settings: every knob away from its default, channel 1's chorus on.
+std::string EffectsSettings(int channel)
+{
+    const std::string on = channel == 1 ? "yes" : "no";
+    return "<flanger on=\"no\"><settings><rate>300</rate><delay>700</delay><depth>30</depth>"
+           "<feedback>-40</feedback><mix>60</mix><level>-3</level><strong>-1</strong></settings></flanger>"
+           "<vibrato on=\"no\"><settings><rate>200</rate><delay>100</delay><mix>70</mix><level>2</level>"
+           "</settings></vibrato>"
+           "<chorus on=\"" + on + "\"><settings><rate>800</rate><delay>250</delay><depth>80</depth><mix>20</mix>"
+           "<level>5</level></settings></chorus>";
+}
+
+// The virtual sound field's settings: "Space optimized" in a room of its own, the late
+// reverberation set by hand, modulation and Boom on. Every value is exact in single precision, so
+// that it comes back as it was written.
+std::string VirtualRoomSettings()
+{
+    return "<virtualroom><sm>3</sm><x>7.5</x><y>5.25</y><z>3</z><cr0>0.5</cr0><cr1>0.25</cr1><cr2>0.75</cr2>"
+           "<cr3>1</cr3><autoset>0</autoset><modulation>-1</modulation><predelay>25</predelay>"
+           "<colour>2.5</colour><volume>0.25</volume><boom>-1</boom></virtualroom>";
+}
+
 // A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
 // its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
@@ -207,14 +229,16 @@ std::string FullSettings()
            "<colorLineActive>9</colorLineActive></formSPMS>"
            "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
            ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
-           ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
+           ToolWindow("formVirtualRoom", 103, "", VirtualRoomSettings()) + ToolWindow("formMonitor", 104) +
            ToolWindow("formAutoMove", 105, "<right>no</right>") +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
-                      "<visibleChorus>no</visibleChorus>") +
+                      "<visibleChorus>no</visibleChorus>",
+                      EffectsSettings(1)) +
            ToolWindow("formEffects2", 107,
                       "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
-                      "<visibleChorus>yes</visibleChorus>") +
+                      "<visibleChorus>yes</visibleChorus>",
+                      EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
            "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
