@@ -71,7 +71,8 @@ std::vector<PlaylistEntry> PlaylistFile::Decode(std::span<const std::uint8_t> fi
         entry.name = lines[i];
         entry.data.path = lines[i + 1];
         entry.data.lengthText = lines[i + 2];
-        if (!ParseTicks(lines[i + 3], entry.data.ticks))
+        if (!ParseTicks(lines[i + 3], entry.data.ticks) || !ValidText(entry.name) || !ValidText(entry.data.path) ||
+            !ValidText(entry.data.lengthText))
             throw std::runtime_error(NotAPlaylist);
         entries.push_back(std::move(entry));
     }

@@ -46,8 +46,8 @@ public:
 
     // The items of a whole file. LF and CR LF both end a line; a final line break adds no line.
     // Throws std::runtime_error when the file is not a playlist: a group of fewer than four
-    // lines, ticks that are not an integer within the limits, a total beyond them. Nothing is
-    // returned then; the caller's list stays as it was.
+    // lines, a CR inside a line, ticks that are not an integer within the limits, a total beyond
+    // them. Nothing is returned then; the caller's list stays as it was.
     static std::vector<PlaylistEntry> Decode(std::span<const std::uint8_t> file);
     // The file of the items, CR LF line ends. Throws std::invalid_argument for an item that
     // breaks a limit.

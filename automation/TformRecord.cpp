@@ -48,12 +48,6 @@ QColor FromTColor(std::int32_t colour)
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-// The room window's control of that name, as the dispatcher finds it; null when it has none.
-template <typename T> T *RoomControl(const char *name)
-{
-    return formVirtualRoom != nullptr ? formVirtualRoom->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
 } // namespace
 
 TformRecord::TformRecord(QWidget *owner)
@@ -471,22 +465,16 @@ void TformRecord::sbRecClick()
     if (virtualRoom != nullptr)
     {
         // The room the trajectory is made in: the scene's, with the late reverberation of the
-        // room window (its defaults when the window has no such controls).
-        const auto *autoset = RoomControl<TQORSwitch>("sAutoset");
-        const auto *modulation = RoomControl<TQORSwitch>("sModulation");
-        const auto *boom = RoomControl<TQORSwitch>("sBoom");
-        const auto *predelay = RoomControl<TQORKnob>("dPredelay");
-        const auto *colour = RoomControl<TQORKnob>("dColour");
-        const auto *volume = RoomControl<TQORKnob>("dVolume");
+        // sound field window.
+        const TformVirtualRoom *room = formVirtualRoom;
         std::lock_guard guard(virtualRoom->SceneLock());
-        sequence->SetHeader(virtualRoom->GetFieldModel(), virtualRoom->GetRoomLength(), virtualRoom->GetRoomWidth(),
-                            virtualRoom->GetRoomHeight(), virtualRoom->GetWallCoefficient(0),
-                            virtualRoom->GetWallCoefficient(1), virtualRoom->GetWallCoefficient(2),
-                            virtualRoom->GetWallCoefficient(3), autoset == nullptr || autoset->StateOn(),
-                            modulation != nullptr && modulation->StateOn(), boom != nullptr && boom->StateOn(),
-                            predelay != nullptr ? predelay->GetValue() : 0.0f,
-                            colour != nullptr ? colour->GetValue() : 1.0f,
-                            volume != nullptr ? volume->GetValue() : 0.0f);
+        if (room != nullptr)
+            sequence->SetHeader(virtualRoom->GetFieldModel(), virtualRoom->GetRoomLength(),
+                                virtualRoom->GetRoomWidth(), virtualRoom->GetRoomHeight(),
+                                virtualRoom->GetWallCoefficient(0), virtualRoom->GetWallCoefficient(1),
+                                virtualRoom->GetWallCoefficient(2), virtualRoom->GetWallCoefficient(3),
+                                room->sAutoset->StateOn(), room->sModulation->StateOn(), room->sBoom->StateOn(),
+                                room->dPredelay->GetValue(), room->dColour->GetValue(), room->dVolume->GetValue());
         virtualRoom->StartRecording(sbS1->isChecked(), sbS2->isChecked(), sbL->isChecked(), sbE->isChecked());
     }
     modified = sbS1->isChecked() || sbS2->isChecked() || sbL->isChecked() || sbE->isChecked();

@@ -53,6 +53,7 @@ TEST(PlaylistFile, LineEndsAndWhatIsNoPlaylist)
         {"a\nb\nc\n99999999999999999999\n", -1},
         {"a\nb\nc\n85899345\nd\ne\nf\n1\n", -1}, // the total passes the limit
         {" a \n\n\n 12 \n", 1},        // blanks around the ticks are allowed, empty fields too
+        {"a\rb\nc\nd\n7\n", -1},       // a CR inside a line
     };
     for (const Case &c : cases)
     {

@@ -1,4 +1,5 @@
 #include "automation/TformPlaylist.h"
+#include "shell/XmlDocument.h"
 #include "tests/automation/TrajectoryWindowsFixture.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"

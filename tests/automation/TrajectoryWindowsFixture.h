@@ -61,10 +61,13 @@ protected:
         }
     }
 
-    // A trajectory file of n points in which source 1 walks along x from `start` by 1 cm a tick.
+    // A trajectory file of n points, made in the scene's room, in which source 1 walks along x
+    // from `start` by 1 cm a tick.
     std::filesystem::path WriteTrajectory(const std::string &name, int n, float start = 1.0f)
     {
         RecordedSequence sequence;
+        sequence.SetHeader(TVirtualRoom::MotionOptimized, 8.0f, 6.0f, 3.0f, 0.9f, 0.9f, 0.9f, 0.9f, true, false,
+                           false, 0.0f, 1.0f, 0.0f);
         for (int i = 0; i < n; ++i)
         {
             RecordedPoint point;
