@@ -12,8 +12,9 @@
 // BusyHour/<normal|fast forward>: a one-hour trajectory (144,000 points, 8 events every tick on
 // each input channel, a 110-event snapshot at tick 0): the scene tick's collect-and-post of one
 // tick, playing and winding forward 5 ticks a tick. Goal: p99 <= 0.1 ms.
-// BusyHourDrain: one 40 ms drain of that trajectory's events onto the real effects and
-// equaliser windows, offscreen. Goal: p99 <= 2 ms.
+// BusyHourDrain/per_channel: one 40 ms drain of that trajectory's events (8, and for comparison
+// 4, a tick on each channel) onto the real effects and equaliser windows, offscreen. Goal: p99
+// <= 2 ms.
 #include "automation/ControlIdTable.h"
 #include "automation/EventDispatcher.h"
 #include "automation/MIDIDispatcher.h"
@@ -28,12 +29,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -109,9 +114,17 @@ struct ControllerRoad
         DriverPort::Install({});
     }
 
-    // Sends a Control Change with a new value; the time until the unit got its register.
+    // Sends a Control Change with a new value; the time until the unit got its register. Without
+    // drainAtOnce the message comes at a random moment of the hand-over's period, as a
+    // controller's do.
     Clock::duration Change(bool drainAtOnce)
     {
+        if (!drainAtOnce)
+        {
+            QEventLoop pause;
+            QTimer::singleShot(static_cast<int>(random() % EventDispatcher::PeriodMs), &pause, &QEventLoop::quit);
+            pause.exec();
+        }
         const int before = writes;
         value = value == 127 ? 0 : value + 1;
         const Clock::time_point sent = Clock::now();
@@ -136,6 +149,7 @@ struct ControllerRoad
     Clock::time_point written;
     int writes = 0;
     int value = 0;
+    std::mt19937 random{418};
 };
 
 void ControllerToUnit(benchmark::State &state, bool drainAtOnce)
@@ -211,27 +225,37 @@ struct BusyWindows
     // A value of the id's knob, at a position that moves with the tick.
     float Value(ControlId id, int tick)
     {
-        auto *knob = qobject_cast<TQORKnob *>(dispatcher->ControlOfId(id));
-        if (knob == nullptr)
-            return static_cast<float>(tick % 100);
-        const int span = knob->Max() - knob->Min() + 1;
-        const int position = knob->Min() + (tick * 7 + id) % span;
-        const int old = knob->Position();
-        knob->blockSignals(true);
-        knob->SetPosition(position);
-        const float value = knob->GetValue();
-        knob->SetPosition(old);
-        knob->blockSignals(false);
-        return value;
+        std::vector<float> &range = values[id];
+        if (range.empty())
+        {
+            auto *knob = qobject_cast<TQORKnob *>(dispatcher->ControlOfId(id));
+            if (knob == nullptr)
+                range.push_back(0.0f);
+            else
+            {
+                const int old = knob->Position();
+                knob->blockSignals(true);
+                for (int position = knob->Min(); position <= knob->Max(); ++position)
+                {
+                    knob->SetPosition(position);
+                    range.push_back(knob->GetValue());
+                }
+                knob->SetPosition(old);
+                knob->blockSignals(false);
+            }
+        }
+        return range[static_cast<std::size_t>(tick * 7 + id) % range.size()];
     }
 
     std::unique_ptr<TformEffects> effects1 = std::make_unique<TformEffects>(nullptr, 1);
     std::unique_ptr<TformEffects> effects2 = std::make_unique<TformEffects>(nullptr, 2);
     std::unique_ptr<TformEqualizer> equalizer = std::make_unique<TformEqualizer>(nullptr);
     EventDispatcher *dispatcher = nullptr;
+    std::map<ControlId, std::vector<float>> values;
 };
 
-RecordedSequence BusyHour(BusyWindows &windows)
+// `perChannel` events every tick on each input channel.
+RecordedSequence BusyHour(BusyWindows &windows, int perChannel = 8)
 {
     RecordedSequence hour;
     for (int t = 0; t < HourOfTicks; ++t)
@@ -243,7 +267,7 @@ RecordedSequence BusyHour(BusyWindows &windows)
     hour.Rewind();
     windows.dispatcher->SnapshotToSequence(hour); // every control the windows have
     for (int t = 0; t < HourOfTicks; ++t)
-        for (std::size_t k = 0; k < 8; ++k)
+        for (std::size_t k = 0; k < static_cast<std::size_t>(perChannel); ++k)
         {
             hour.AddEvent(t, Channel1Ids[k], windows.Value(Channel1Ids[k], t));
             hour.AddEvent(t, Channel2Ids[k], windows.Value(Channel2Ids[k], t));
@@ -290,7 +314,7 @@ BENCHMARK(BusyHourTick)->Arg(0)->Arg(1)->ArgNames({"fast_forward"})->Iterations(
 void BusyHourDrain(benchmark::State &state)
 {
     BusyWindows windows;
-    RecordedSequence hour = BusyHour(windows);
+    RecordedSequence hour = BusyHour(windows, static_cast<int>(state.range(0)));
     std::vector<RecordedEvent> events;
     std::vector<double> us;
     hour.Rewind();
@@ -318,7 +342,7 @@ void BusyHourDrain(benchmark::State &state)
     // The first drain carries the snapshot at tick 0 as well.
     state.counters["first_drain_us"] = us.empty() ? 0.0 : us.front();
 }
-BENCHMARK(BusyHourDrain)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BusyHourDrain)->Arg(4)->Arg(8)->ArgNames({"per_channel"})->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
