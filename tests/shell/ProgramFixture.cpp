@@ -190,14 +190,24 @@ std::string VirtualRoomSettings()
            "<colour>2.5</colour><volume>0.25</volume><boom>-1</boom></virtualroom>";
 }
 
+// The playlist's settings: repeat with "1", two items.
+std::string PlaylistSettings()
+{
+    return "<sRepeat>-1</sRepeat><sAll>0</sAll><s1>-1</s1><plCount>2</plCount>"
+           "<plName0>take</plName0><plPath0>/shows/take.1.vtf</plPath0><plTime0>00:10</plTime0>"
+           "<plLength0>400</plLength0><plName1>walk</plName1><plPath1>/shows/walk.vtf</plPath1>"
+           "<plTime1>01:00:00</plTime1><plLength1>144000</plLength1>";
+}
+
 // A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
 // its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
                        const std::string &settings = "")
 {
-    // The monitor window stores its window state only.
-    const std::string marker =
-        !settings.empty() ? settings : name == "formMonitor" ? "" : "<marker>" + name + "</marker>";
+    // The monitor window and the trajectory editor store their window state only.
+    const std::string marker = !settings.empty()                                 ? settings
+                               : name == "formMonitor" || name == "formRecord" ? ""
+                                                                               : "<marker>" + name + "</marker>";
     return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
@@ -242,7 +252,7 @@ std::string FullSettings()
                       "<visibleChorus>yes</visibleChorus>",
                       EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
-           ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
+           ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111, "", PlaylistSettings()) +
            "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
            Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
            ToolWindow("formInputMixer", 112, "<eq>no</eq>") + ToolWindow("formOutputMixer", 113) +
