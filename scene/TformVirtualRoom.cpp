@@ -24,6 +24,7 @@
 #include "widgets/TQORSwitch.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -266,11 +267,23 @@ void TformVirtualRoom::BuildPanel()
         combo->setGeometry(wall.bounds);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        QPalette palette = combo->palette();
+        palette.setColor(QPalette::Button, QColor(0x2E, 0x32, 0x37));
+        palette.setColor(QPalette::ButtonText, QColor(0xC8, 0xCE, 0xD4));
+        palette.setColor(QPalette::Window, QColor(0x2A, 0x2D, 0x32));
+        palette.setColor(QPalette::Highlight, QColor(0x5A, 0x4A, 0x2A));
+        palette.setColor(QPalette::HighlightedText, QColor(0xF0, 0xC0, 0x70));
+        combo->setPalette(palette);
         combo->setToolTip(QString::fromLatin1(wall.tip) + ": a material, or a wall coefficient from 0 to 1");
         for (int m = 0; m < kMaterialCount; ++m)
             combo->addItem(materialNames[static_cast<std::size_t>(m)],
                            materialCoefficients[static_cast<std::size_t>(m)]);
         combo->setCurrentIndex(0);
+        // The list is as wide as its longest material.
+        int widest = 0;
+        for (const QString &name : materialNames)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(name));
+        combo->view()->setMinimumWidth(widest + 16);
         this->*wall.combo = combo;
         roomControls.push_back(combo);
     }

@@ -14,7 +14,7 @@
 #include "shell/TformMonitor.h"
 #include "shell/TformStandAloneModes.h"
 #include "shell/TformUpdateFirmware.h"
-#include "tests/shell/ProgramFixture.h"
+#include "tests/shell/ConnectedProgram.h"
 #include "widgets/TQORCPUMonitor.h"
 #include "widgets/TQORLed.h"
 #include "widgets/TQORMeter.h"
@@ -33,7 +33,6 @@ namespace
 
 using namespace std::chrono_literals;
 using Kind = RecordingMessages::Kind;
-using Message = SimMessage::Kind;
 
 // Runs `script` from the event loop each time the watched widget has been shown.
 class OnShow : public QObject
@@ -59,98 +58,6 @@ protected:
 
 private:
     std::function<void(int)> script;
-};
-
-// Serves the events of the program until `done` holds: worker steps, timers, continuations. The
-// end of `thread`, if given, also wakes it.
-void ServeUntil(const std::function<bool()> &done, QThread *thread = nullptr)
-{
-    QObject wake;
-    if (thread != nullptr)
-        QObject::connect(
-            thread, &QThread::finished, &wake, [] {}, Qt::QueuedConnection);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-class ConnectedProgram : public ProgramFixture
-{
-protected:
-    ConnectedProgram() : clock(std::make_shared<VirtualClock>())
-    {
-        DeviceClock::Install(clock);
-        // Settings that restore in full: no warning among the connection's messages.
-        WriteSettings(FullSettings());
-    }
-
-    ~ConnectedProgram() override
-    {
-        USBConnection::FreeInstance();
-        SimulatedUnit::Install(nullptr);
-        DeviceClock::Install(nullptr);
-    }
-
-    SimulatedUnit &Plug(const SimBehaviour &behaviour = {})
-    {
-        unit = std::make_shared<SimulatedUnit>(behaviour, clock);
-        SimulatedUnit::Install(unit);
-        return *unit;
-    }
-
-    // File > Connect, then serves events until `frames` status frames have been shown or the
-    // connection has ended.
-    static MonitorThread *ConnectAndShow(unsigned frames)
-    {
-        formMainVantrel418->Connect1->isVisible() ? formMainVantrel418->Connect1->trigger()
-                                                  : formMainVantrel418->Connect2->trigger();
-        MonitorThread *thread = formMainVantrel418->monitorThread;
-        ServeUntil([thread, frames] { return thread->framesApplied >= frames || thread->isFinished(); },
-                   thread);
-        return thread;
-    }
-
-    // File > Connect after "Connection lost.": `between` runs after the loss; returns the frames
-    // shown by the second connection.
-    unsigned ConnectAgainAfterTheLoss(const std::function<void()> &between)
-    {
-        ConnectAndShow(1);
-        GuiBridge::WaitFor(formMainVantrel418->monitorThread);
-        EXPECT_EQ(messages.Texts(Kind::Information), std::vector<std::string>{"Connection lost."});
-        between();
-        const unsigned frames = ConnectAndShow(20)->framesApplied;
-        EndConnection();
-        return frames;
-    }
-
-    static void EndConnection()
-    {
-        if (MonitorThread *thread = formMainVantrel418->monitorThread)
-        {
-            thread->Terminate();
-            GuiBridge::WaitFor(thread);
-        }
-    }
-
-    static std::vector<bool> SessionMenusEnabled()
-    {
-        std::vector<bool> enabled;
-        for (QAction *item : {formMainVantrel418->Connect1, formMainVantrel418->Connect2,
-                              formMainVantrel418->SpatialMode, formMainVantrel418->StereoMode})
-            enabled.push_back(item->isEnabled());
-        return enabled;
-    }
-
-    std::vector<SimMessage> UnitMessages(Message kind) const
-    {
-        std::vector<SimMessage> found;
-        for (const SimMessage &message : unit->Messages())
-            if (message.kind == kind)
-                found.push_back(message);
-        return found;
-    }
-
-    std::shared_ptr<VirtualClock> clock;
-    std::shared_ptr<SimulatedUnit> unit;
 };
 
 SimStatus FixedStatus()

@@ -1,0 +1,236 @@
+// The whole program against the simulated unit in virtual time: File > Connect re-sends the
+// processing windows' state in its order, the scene waits for the sound field's Apply, Apply
+// starts it in every field model, and a second Connect does the same again.
+#include "processing/DattoroRev.h"
+#include "processing/TformEffects.h"
+#include "processing/UnitWords.h"
+#include "scene/TVirtualRoom.h"
+#include "scene/TformVBAP.h"
+#include "scene/TformVirtualRoom.h"
+#include "tests/shell/ConnectedProgram.h"
+#include "tests/support/FakeSteadyClock.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t kSceneTask = 0x100000;
+constexpr std::uint32_t kReverbTask = 0x10000;
+
+// Which window's encoder writes a register; empty for the scene's.
+std::string Owner(std::uint32_t address)
+{
+    if (address >= 384 && address <= 411)
+        return "equalizer";
+    if (address == 100)
+        return "link";
+    if (address >= 257 && address <= 288)
+        return "effects 1";
+    if (address >= 289 && address <= 320)
+        return "effects 2";
+    if (address >= 512 && address <= 557)
+        return "reverb";
+    return "";
+}
+
+// What a write of the push belongs to; empty for task writes, which belong to the group around
+// them.
+std::string Owner(const SimMessage &message)
+{
+    if (message.kind == SimMessage::Kind::ControlMessage)
+        return "master";
+    if (message.kind != SimMessage::Kind::RegisterWrite)
+        return "";
+    const std::string owner = Owner(message.address);
+    return owner.empty() ? "scene" : owner;
+}
+
+class SoundFieldProgram : public ConnectedProgram
+{
+protected:
+    // The scene tick runs when the test says so.
+    SoundFieldProgram() { SteadyClock::Install(sceneClock); }
+    ~SoundFieldProgram() override { SteadyClock::Install(nullptr); }
+
+    // The messages since the last Connect.
+    std::vector<SimMessage> Session() const
+    {
+        const std::vector<SimMessage> all = unit->Messages();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(sessionStart, all.size())), all.end()};
+    }
+
+    // File > Connect; the session's messages start here.
+    void Connect()
+    {
+        sessionStart = unit->Messages().size();
+        ConnectAndShow(3);
+    }
+
+    std::size_t sessionStart = 0;
+    std::shared_ptr<FakeSteadyClock> sceneClock = std::make_shared<FakeSteadyClock>();
+
+    // The owners of the session's writes in order, each run once.
+    std::vector<std::string> PushOrder() const
+    {
+        std::vector<std::string> order;
+        for (const SimMessage &message : Session())
+        {
+            const std::string owner = Owner(message);
+            if (!owner.empty() && owner != "link" && (order.empty() || order.back() != owner))
+                order.push_back(owner);
+        }
+        return order;
+    }
+
+    std::uint32_t TaskWord() const
+    {
+        std::uint32_t task = 0;
+        for (const SimMessage &message : Session())
+            if (message.kind == Message::TaskWrite || message.kind == Message::ControlMessage)
+                task = (message.kind == Message::TaskWrite ? message.value : message.taskWord) & ~1u;
+        return task;
+    }
+
+    // Every reverberator register holds the word of the window's reverberator.
+    void ExpectReverbInUnit() const
+    {
+        for (const int address : {512, 513, 514, 517, 521, 525, 526, 527, 528, 532, 534, 535, 540, 541, 546, 548,
+                                  549, 554, 555, 557})
+        {
+            const std::optional<std::uint32_t> word = unit->Word(static_cast<std::uint32_t>(address));
+            ASSERT_TRUE(word.has_value()) << address;
+            EXPECT_EQ(SignExtendWord(*word), formVirtualRoom->Reverb().Word(address)) << address;
+        }
+    }
+
+    // The model switch on as the operator's click would, or Apply when it is on already; the
+    // master mutes are where they were before.
+    void ApplyModel(int model)
+    {
+        TQORSwitch *control = formVirtualRoom->ModelSwitches()[static_cast<std::size_t>(model)];
+        const int outputMutes = unit->OutputMuteMask();
+        const int inputMutes = unit->InputMuteMask();
+        if (control->StateOn())
+            formVirtualRoom->buttonApply->click();
+        else
+            control->SetStateOn(true);
+        EXPECT_EQ(unit->OutputMuteMask(), outputMutes);
+        EXPECT_EQ(unit->InputMuteMask(), inputMutes);
+    }
+
+    // The direct rings (1 for source 1, 2 for source 2) that received blocks since the scene's
+    // last start.
+    std::set<int> RingsSinceTheStart() const
+    {
+        const std::vector<SimMessage> session = Session();
+        std::size_t start = 0;
+        std::uint32_t previous = 0;
+        for (std::size_t i = 0; i < session.size(); ++i)
+            if (session[i].kind == Message::TaskWrite)
+            {
+                if ((session[i].value & kSceneTask) != 0 && (previous & kSceneTask) == 0)
+                    start = i;
+                previous = session[i].value;
+            }
+        std::set<int> rings;
+        for (std::size_t i = start; i < session.size(); ++i)
+            if (session[i].kind == Message::DopplerBlock && session[i].ring <= 2)
+                rings.insert(session[i].ring);
+        return rings;
+    }
+
+    // The processing registers the unit holds (equaliser, effect slots and link, reverberator)
+    // and its task bits of the equalisers and effects.
+    std::map<std::uint32_t, std::uint32_t> ProcessingImage() const
+    {
+        std::map<std::uint32_t, std::uint32_t> image;
+        for (const auto &[address, word] : unit->Memory())
+            if (!Owner(address).empty())
+                image[address] = word;
+        image[0x62] = TaskWord() & 0x606;
+        return image;
+    }
+
+    // The six output levels and both mute masks.
+    std::vector<int> Levels() const
+    {
+        std::vector<int> levels;
+        for (int output = 1; output <= 6; ++output)
+            levels.push_back(unit->OutputVolume(output));
+        levels.push_back(unit->OutputMuteMask());
+        levels.push_back(unit->InputMuteMask());
+        return levels;
+    }
+
+    void ExpectCleanWrites() const
+    {
+        for (const SimMessage &message : unit->Messages())
+        {
+            EXPECT_NE(message.kind, Message::FramingError);
+            EXPECT_TRUE(message.annotation.problem.empty()) << message.annotation.text;
+        }
+    }
+};
+
+TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryModel)
+{
+    Plug();
+    std::map<std::uint32_t, std::uint32_t> image;
+    std::vector<int> levels;
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      for (int connection = 1; connection <= 2; ++connection)
+                      {
+                          SCOPED_TRACE(connection);
+                          Connect();
+                          // Channel 1 runs its chorus from the settings; channel 2 its vibrato
+                          // from the first connection on.
+                          const std::vector<std::string> expected =
+                              connection == 1
+                                  ? std::vector<std::string>{"equalizer", "master", "effects 1", "reverb"}
+                                  : std::vector<std::string>{"equalizer", "master", "effects 1", "effects 2", "reverb"};
+                          EXPECT_EQ(PushOrder(), expected);
+                          ExpectReverbInUnit();
+                          // After a power cycle the push alone rebuilds what the unit held.
+                          if (connection == 2)
+                          {
+                              EXPECT_EQ(ProcessingImage(), image);
+                              EXPECT_EQ(Levels(), levels);
+                          }
+                          // The scene waits for the next Apply.
+                          EXPECT_EQ(TaskWord() & kSceneTask, 0u);
+
+                          // The stored model first, then every model.
+                          for (const int model : {3, 0, 1, 2, 3})
+                          {
+                              SCOPED_TRACE(model);
+                              ApplyModel(model);
+                              EXPECT_EQ(virtualRoom->GetFieldModel(), model);
+                              EXPECT_NE(TaskWord() & kSceneTask, 0u);
+                              EXPECT_EQ((TaskWord() & kReverbTask) != 0, model >= 2);
+                              // By the next tick both sources' blocks have gone out.
+                              sceneClock->AdvanceMs(25.0);
+                              formVBAP->SceneTimerTick();
+                              EXPECT_EQ(RingsSinceTheStart(), (std::set<int>{1, 2}));
+                          }
+                          ExpectReverbInUnit();
+                          formEffects2->switchVibratoStart->SetStateOn(true);
+                          image = ProcessingImage();
+                          levels = Levels();
+                          EndConnection();
+                          unit->PowerCycle();
+                      }
+                  }),
+              0);
+    ExpectCleanWrites();
+}
+
+} // namespace
