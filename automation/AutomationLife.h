@@ -11,3 +11,11 @@ void StartAutomation();
 // timers of the trajectory editor and the playlist, so that nothing reaches a window that is
 // being destroyed.
 void StopAutomation();
+
+// Whether the program may close now: a modified trajectory asks "Save the trajectory?" first
+// (File > Exit, the close box). False keeps the program running.
+bool AutomationMayClose();
+
+// Whether a close asked for from outside (the updater) must be refused: the trajectory has
+// changes that are not saved.
+bool AutomationBusy();

@@ -1,5 +1,7 @@
 #include "automation/RecordedSequence.h"
 
+#include "platform/FileWriting.h"
+
 #include "automation/ControlIdTable.h"
 #include "automation/TrajectoryFile.h"
 
@@ -339,13 +341,8 @@ int RecordedSequence::TotalValueCount() const
 void RecordedSequence::SaveToFile(const std::filesystem::path &path) const
 {
     const std::vector<std::uint8_t> bytes = TrajectoryFile::Encode(*this);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("cannot create " + path.string());
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    FileWriting::ReplaceFile(path, FileWriting::TemporaryBeside(path),
+                             std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 void RecordedSequence::LoadFromFile(const std::filesystem::path &path)

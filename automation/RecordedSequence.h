@@ -111,7 +111,8 @@ public:
 
     // Trajectory file
 
-    // Writes the trajectory file, replacing it. Throws std::runtime_error when the file cannot be
+    // Writes the trajectory file through a temporary file beside it that then replaces it, so a
+    // failed save leaves the old file whole. Throws std::runtime_error when the file cannot be
     // created or written, so that a failed save is never taken for a saved file.
     void SaveToFile(const std::filesystem::path &path) const;
     // Replaces the content with the file's. A file that is not a trajectory file throws

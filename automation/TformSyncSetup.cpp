@@ -21,7 +21,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -153,24 +152,6 @@ std::vector<MenuEntry> AddMenuEntries()
     add("Virtual Model", "Reverb Colour", 301);
     add("Virtual Model", "Late Reverb Volume", 302);
     return entries;
-}
-
-// A value of a settings key that must be an integer; -1 when it is not one or does not fit.
-int IntegerOrMinusOne(const XmlElement &key)
-{
-    const auto value = XmlElement::ParseInteger(key.Text());
-    return value && *value >= -2147483648LL && *value <= 2147483647LL ? static_cast<int>(*value) : -1;
-}
-
-// The shortest decimal that reads back as the same single-precision value ("0.7", not
-// "0.699999988").
-double ShortestDecimal(float value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    if (error != std::errc())
-        return value;
-    return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
 } // namespace
@@ -360,64 +341,29 @@ void TformSyncSetup::BuildAddMenu()
 
 void TformSyncSetup::LoadSettings(const XmlElement &element)
 {
-    int index = -1;
-    int offset = 0;
-    const XmlElement indexKey = element.Find("midiInIndex");
-    const XmlElement offsetKey = element.Find("midiOffset");
-    if (indexKey && offsetKey)
-    {
-        index = IntegerOrMinusOne(indexKey);
-        offset = IntegerOrMinusOne(offsetKey);
-    }
-    // Read whole before anything changes: a damaged element leaves the map as it was.
-    std::vector<MIDIControlData> entries;
-    const int count = element.ReadInt("midiControlNr");
-    for (int i = 0; i < count; ++i)
-    {
-        const std::string n = std::to_string(i);
-        MIDIControlData entry;
-        entry.id = element.ReadInt("midiControlId" + n);
-        entry.channel = element.ReadInt("midiControlCH" + n);
-        entry.controller = element.ReadInt("midiControlCC" + n);
-        if (entry.channel < 0 || entry.channel > 15)
-            entry.channel = -1;
-        if (entry.controller < 0 || entry.controller > 127)
-            entry.controller = -1;
-        entries.push_back(entry);
-    }
-    float force = 0.5f;
-    if (const XmlElement forceKey = element.Find("midiToForce"))
-        if (const auto value = XmlElement::ParseFloat(forceKey.Text()); value && std::isfinite(*value))
-            force = static_cast<float>(std::clamp(*value, 0.01, 1.0));
-
+    // Read whole before anything changes: a damaged element leaves everything as it was.
+    const MidiSettings settings = MidiSettings::Read(element);
     if (EventDispatcher *dispatcher = EventDispatcher::GetInstance())
-        for (const MIDIControlData &entry : entries)
+        for (const MIDIControlData &entry : settings.entries)
             dispatcher->SetMidiAssignment({entry.channel, entry.controller}, entry.id);
-    if (index >= 0)
-        midi->Open(index);
+    if (settings.deviceIndex >= 0)
+        midi->Open(settings.deviceIndex);
     else
         midi->Close();
-    midi->SetOffset(offset);
-    midi->SetAcceleration(force);
+    midi->SetOffset(settings.offset);
+    midi->SetAcceleration(settings.force);
 }
 
 void TformSyncSetup::SaveSettings(XmlElement element)
 {
-    element.AddInt("midiInIndex", midi->GetDeviceIndex());
-    element.AddInt("midiOffset", midi->GetOffset());
-    element.AddFloat("midiToForce", ShortestDecimal(midi->GetAcceleration()));
-    std::map<MIDIEvent, ControlId> assignments;
+    MidiSettings settings;
+    settings.deviceIndex = midi->GetDeviceIndex();
+    settings.offset = midi->GetOffset();
+    settings.force = midi->GetAcceleration();
     if (EventDispatcher *dispatcher = EventDispatcher::GetInstance())
-        assignments = dispatcher->GetMidiAssignments();
-    element.AddInt("midiControlNr", static_cast<long long>(assignments.size()));
-    int i = 0;
-    for (const auto &[pair, id] : assignments)
-    {
-        const std::string n = std::to_string(i++);
-        element.AddInt("midiControlId" + n, id);
-        element.AddInt("midiControlCH" + n, pair.channel);
-        element.AddInt("midiControlCC" + n, pair.controller);
-    }
+        for (const auto &[pair, id] : dispatcher->GetMidiAssignments())
+            settings.entries.push_back({id, pair.channel, pair.controller});
+    settings.Write(element);
 }
 
 // Rows

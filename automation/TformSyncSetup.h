@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/ControlIdTable.h"
+#include "automation/MidiSettings.h"
 #include "shell/XmlElement.h"
 
 #include <QDialog>
@@ -20,15 +21,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// One row of the MIDI map list: the control id and the MIDI channel (0-15) and controller
-// (0-127) that drive it, -1 where unassigned.
-struct MIDIControlData
-{
-    ControlId id = -1;
-    int channel = -1;
-    int controller = -1;
-};
-
 // The modal dialog "MIDI Setup": the MIDI input device (taken at once; Cancel reopens the one open
 // when the dialog was shown), the offset added to incoming time code, the live time code and
 // frame rate, the force scale of the MIDI jog controls, and the MIDI map, filled from a menu of
@@ -44,15 +36,11 @@ public:
     explicit TformSyncSetup(QWidget *owner);
     ~TformSyncSetup() override;
 
-    // Reads "midiInIndex" and "midiOffset" (both needed, else -1 and 0; a value that is not an
-    // integer reads as -1), "midiControlNr" and its entries "midiControlId"i, "midiControlCH"i
-    // and "midiControlCC"i, and "midiToForce" (present and finite: clamped to 0.01..1, else 0.5).
-    // A channel outside 0..15 or a controller outside 0..127 reads as unassigned. A missing or
-    // malformed count or entry key throws XmlError and changes nothing; otherwise the map is
-    // handed to the event dispatcher, the device opened and the offset and force scale set.
+    // Reads the element (MidiSettings::Read). A damaged element throws XmlError and changes
+    // nothing; otherwise the map is handed to the event dispatcher, the device opened and the
+    // offset and force scale set.
     virtual void LoadSettings(const XmlElement &element);
-    // Writes "midiInIndex", "midiOffset", "midiToForce", "midiControlNr" and the entries in
-    // (channel, controller) order.
+    // Writes the device, offset, force scale and the MIDI map in (channel, controller) order.
     virtual void SaveSettings(XmlElement element);
 
     // A learned pair, from the event dispatcher: the selected row takes it.

@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "automation/AutomationLife.h"
 #include "automation/TformPlaylist.h"
 #include "automation/TformRecord.h"
 #include "automation/TformSyncSetup.h"
@@ -145,7 +146,7 @@ int RunVantrel418()
         splash->SetStatus("Creating forms...");
         CreateForms();
         closeRequests.SetBusyCheck(
-            [] { return formMainVantrel418 != nullptr && formMainVantrel418->FirmwareBusy(); });
+            [] { return (formMainVantrel418 != nullptr && formMainVantrel418->FirmwareBusy()) || AutomationBusy(); });
         QObject::connect(&closeRequests, &CloseRequestServer::CloseRequested, formMainVantrel418,
                          &TformMainVantrel418::RequestClose);
         // Without the socket the program still runs; only the updater cannot close it.

@@ -1035,6 +1035,12 @@ void TformMainVantrel418::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!AutomationMayClose())
+    {
+        closePending = false;
+        event->ignore();
+        return;
+    }
     closing = true;
     closePending = false;
     event->accept();

@@ -1,31 +1,13 @@
 #include "shell/XmlDocument.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include "platform/FileWriting.h"
+
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
 
 constexpr unsigned ParseOptions = pugi::parse_default;
-
-void Fail(const std::string &what, const std::filesystem::path &file)
-{
-    throw XmlError(what + " " + file.string() + ": " + std::strerror(errno));
-}
-
-void SyncFolder(const std::filesystem::path &folder)
-{
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0)
-    {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
 
 } // namespace
 
@@ -80,41 +62,25 @@ std::string XmlDocument::ToText() const
 
 void XmlDocument::SaveFile(const std::filesystem::path &file) const
 {
-    const std::string text = ToText();
-    const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        Fail("cannot create", file);
-    std::size_t written = 0;
-    while (written < text.size())
+    try
     {
-        const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int error = errno;
-            close(descriptor);
-            errno = error;
-            Fail("cannot write", file);
-        }
-        written += static_cast<std::size_t>(n);
+        FileWriting::WriteWholeFile(file, ToText());
     }
-    if (fsync(descriptor) != 0)
+    catch (const std::runtime_error &error)
     {
-        const int error = errno;
-        close(descriptor);
-        errno = error;
-        Fail("cannot flush", file);
+        throw XmlError(error.what());
     }
-    if (close(descriptor) != 0)
-        Fail("cannot close", file);
 }
 
 void XmlDocument::SaveFileReplacing(const std::filesystem::path &target,
                                     const std::filesystem::path &temporary) const
 {
-    SaveFile(temporary);
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-        Fail("cannot replace", target);
-    SyncFolder(target.parent_path());
+    try
+    {
+        FileWriting::ReplaceFile(target, temporary, ToText());
+    }
+    catch (const std::runtime_error &error)
+    {
+        throw XmlError(error.what());
+    }
 }

@@ -258,6 +258,13 @@ TEST(TrajectoryFile, FailedSavesAreReported)
     const RecordedSequence s = ThreePoints();
     EXPECT_THROW(s.SaveToFile(folder / "no" / "such" / "folder.vtf"), std::runtime_error);
     EXPECT_THROW(s.SaveToFile(folder.Path()), std::runtime_error);
+
+    // A save that fails half-way leaves the old file whole: here its temporary file cannot be
+    // written because a folder stands in its place.
+    RecordedSequence().SaveToFile(folder / "kept.vtf");
+    std::filesystem::create_directory(folder / "kept.vtf.$$$");
+    EXPECT_THROW(s.SaveToFile(folder / "kept.vtf"), std::runtime_error);
+    EXPECT_EQ(ReadBytes(folder / "kept.vtf"), ReadBytes(dataDir / "empty.vtf"));
 }
 
 TEST(TrajectoryFile, OversizedFilesAreRejectedUnread)

@@ -47,9 +47,9 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
-    // The program's MIDI devices: three fake inputs.
-    MIDIDispatcher::GetInstance()->SetInput(
-        std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"}));
+    auto input = std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"});
+    midi = input->Shared();
+    MIDIDispatcher::GetInstance()->SetInput(std::move(input));
 }
 
 ProgramFixture::~ProgramFixture()
@@ -194,13 +194,22 @@ std::string VirtualRoomSettings()
            "<colour>2.5</colour><volume>0.25</volume><boom>-1</boom></virtualroom>";
 }
 
+// The playlist's settings: repeat with "1", two items.
+std::string PlaylistSettings()
+{
+    return "<sRepeat>-1</sRepeat><sAll>0</sAll><s1>-1</s1><plCount>2</plCount>"
+           "<plName0>take</plName0><plPath0>/shows/take.1.vtf</plPath0><plTime0>00:10</plTime0>"
+           "<plLength0>400</plLength0><plName1>walk</plName1><plPath1>/shows/walk.vtf</plPath1>"
+           "<plTime1>01:00:00</plTime1><plLength1>144000</plLength1>";
+}
+
 // A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
 // its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
                        const std::string &settings = "")
 {
-    // The monitor and output mixer windows store their window state only.
-    const bool stateOnly = name == "formMonitor" || name == "formOutputMixer";
+    // The monitor, output mixer and trajectory editor windows store their window state only.
+    const bool stateOnly = name == "formMonitor" || name == "formOutputMixer" || name == "formRecord";
     const std::string marker =
         !settings.empty() ? settings : stateOnly ? "" : "<marker>" + name + "</marker>";
     return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
@@ -365,7 +374,7 @@ std::string FullSettings()
                       "<visibleChorus>yes</visibleChorus>",
                       EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
-           ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
+           ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111, "", PlaylistSettings()) +
            LoudspeakerSetupElement() + Joystick("j1", "Pad One") +
            Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
            InputMixerWindow() + ToolWindow("formOutputMixer", 113) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/XmlDocument.h"
+#include "tests/support/FakeMidiInput.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFolder.h"
@@ -31,6 +32,8 @@ protected:
     TempFolder runtime;
     RecordingMessages messages;
     RecordingLauncher launcher;
+    // The program's MIDI input: three fake ports.
+    std::shared_ptr<FakeMidiInput::State> midi;
 
 private:
     std::string savedHome;

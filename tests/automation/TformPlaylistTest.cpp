@@ -1,0 +1,277 @@
+#include "automation/TformPlaylist.h"
+#include "shell/XmlDocument.h"
+#include "tests/automation/TrajectoryWindowsFixture.h"
+#include "widgets/TQORSlider.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+namespace
+{
+
+using Kind = RecordingMessages::Kind;
+
+class TformPlaylistTest : public TrajectoryWindowsFixture
+{
+protected:
+    // Items of 400, 200 and 800 ticks.
+    void ThreeItems()
+    {
+        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 400)));
+        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 200, 2.0f)));
+        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("c.vtf", 800, 3.0f)));
+    }
+
+    int Current() const { return formPlaylist->IndexOfItem(formPlaylist->CurrentItem()); }
+
+    // Plays until the scene stops and the playlist's timer has seen it.
+    void PlayOut()
+    {
+        for (int i = 0; i < 2000 && virtualRoom->IsPlaying(); ++i)
+            Tick();
+        formPlaylist->timerRefreshTimer();
+    }
+
+    static std::string FileText(const std::filesystem::path &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(TformPlaylistTest, ItemsLieEndToEndAndTimeCodePicksTheItem)
+{
+    ThreeItems();
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{10000, 15000, 35000}));
+    EXPECT_EQ(formPlaylist->lTT->text(), "00:35");
+
+    formPlaylist->sbMIDI->setChecked(true);
+    formPlaylist->sbMIDIClick();
+    EXPECT_FALSE(formPlaylist->sbPlay->isEnabled());
+    EXPECT_TRUE(RoomLocked());
+    RecordedSequence &sequence = formPlaylist->Sequence();
+
+    const struct
+    {
+        int ms;
+        int item;
+        int tick;
+        int phase;
+    } steps[] = {
+        {10000, 0, 399, 0}, // the end of item 0: its last point
+        {10001, 1, 0, 1},   // 1 ms into item 1
+        {14999, 1, 199, 24},
+        {40000, 2, 799, 0}, // past the total: the last item at its last point
+        {-500, 0, 0, 0},    // before the start: the first item
+    };
+    for (const auto &step : steps)
+    {
+        TimeCodeAt(step.ms);
+        formPlaylist->timerRefreshTimer();
+        virtualRoom->StepScene(); // at once: no time has passed since the time code
+
+        EXPECT_EQ(Current(), step.item) << step.ms;
+        EXPECT_EQ(sequence.CurrentTick(), step.tick) << step.ms;
+        EXPECT_EQ(sequence.Phase(), step.phase) << step.ms;
+    }
+
+    formPlaylist->sbMIDI->setChecked(false);
+    formPlaylist->sbMIDIClick();
+    EXPECT_FALSE(virtualRoom->IsSynced());
+    EXPECT_FALSE(RoomLocked());
+    EXPECT_EQ(MIDIDispatcher::GetInstance()->GetItemOffset(), 0);
+}
+
+TEST_F(TformPlaylistTest, DeletingDuplicatingAndDraggingRebuildTheEndTimes)
+{
+    ThreeItems();
+    formPlaylist->pl->item(1)->setSelected(true);
+    formPlaylist->Delete1Click();
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{10000, 30000}));
+
+    formPlaylist->pl->clearSelection();
+    formPlaylist->pl->item(0)->setSelected(true);
+    formPlaylist->Duplicate1Click();
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{10000, 20000, 40000}));
+    EXPECT_EQ(formPlaylist->pl->item(1)->text(), "a");
+
+    // Dragging the last row up over the others moves it to the top.
+    QWidget *viewport = formPlaylist->pl->viewport();
+    formPlaylist->show();
+    const auto centre = [&](int row) { return formPlaylist->pl->visualItemRect(formPlaylist->pl->item(row)).center(); };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre(2));
+    QTest::mouseMove(viewport, centre(1));
+    QMouseEvent move1(QEvent::MouseMove, centre(1), viewport->mapToGlobal(centre(1)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move1);
+    QMouseEvent move0(QEvent::MouseMove, centre(0), viewport->mapToGlobal(centre(0)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move0);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+    EXPECT_EQ(formPlaylist->pl->item(0)->text(), "c");
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{20000, 30000, 40000}));
+
+    formPlaylist->bNewClick();
+    EXPECT_EQ(formPlaylist->Count(), 0);
+    EXPECT_EQ(formPlaylist->lName->text(), "New");
+    ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/b.vtf"));
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{5000}));
+}
+
+TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
+{
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 6, 2.0f)));
+
+    // Repeat off, "1": the item plays once.
+    formPlaylist->s1->SetStateOn(true);
+    EXPECT_FALSE(formPlaylist->sAll->StateOn());
+    formPlaylist->sbPlay->setChecked(true);
+    formPlaylist->sbPlayClick();
+    EXPECT_EQ(Current(), 0);
+    EXPECT_TRUE(RoomLocked());
+    PlayOut();
+    EXPECT_FALSE(virtualRoom->IsPlaying());
+    EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+    EXPECT_FALSE(RoomLocked());
+    EXPECT_EQ(formPlaylist->slider->Position(), formPlaylist->slider->Max());
+
+    // Play with the slider at its end moves on to the next item.
+    formPlaylist->sbPlay->setChecked(true);
+    formPlaylist->sbPlayClick();
+    EXPECT_EQ(Current(), 1);
+    EXPECT_FLOAT_EQ(Source1().x, 2.0f);
+
+    // Repeat on, "All", on the last item: the first plays next.
+    formPlaylist->sRepeat->SetStateOn(true);
+    formPlaylist->sAll->SetStateOn(true);
+    PlayOut();
+    EXPECT_EQ(Current(), 0);
+    EXPECT_TRUE(virtualRoom->IsPlaying());
+    // Repeat on, "1": the same item again from its start.
+    formPlaylist->s1->SetStateOn(true);
+    PlayOut();
+    EXPECT_EQ(Current(), 0);
+    EXPECT_TRUE(virtualRoom->IsPlaying());
+    // Repeat off, "All", on the last item: the end.
+    formPlaylist->sRepeat->SetStateOn(false);
+    formPlaylist->sAll->SetStateOn(true);
+    formPlaylist->sbNextClick();
+    EXPECT_EQ(Current(), 1);
+    EXPECT_TRUE(virtualRoom->IsPlaying()) << "next goes on playing";
+    PlayOut();
+    EXPECT_FALSE(virtualRoom->IsPlaying());
+    EXPECT_EQ(Current(), 1);
+}
+
+TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
+{
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 4, 2.0f)));
+    std::filesystem::remove(home / "trajectories/a.vtf");
+    formPlaylist->sbPlay->setChecked(true);
+    formPlaylist->sbPlayClick();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Current(), 0);
+    EXPECT_TRUE(formPlaylist->RowAt(0)->broken);
+    EXPECT_EQ(formPlaylist->RowAt(0)->toolTip(), "Wrong File!");
+    EXPECT_EQ(formPlaylist->Sequence().PointCount(), 0);
+    Tick();
+    formPlaylist->timerRefreshTimer();
+    EXPECT_EQ(Current(), 1) << "the show goes on";
+    EXPECT_TRUE(virtualRoom->IsPlaying());
+    EXPECT_FALSE(formPlaylist->RowAt(1)->broken);
+}
+
+TEST_F(TformPlaylistTest, ALoadedItemRefreshesItsLength)
+{
+    const auto path = WriteTrajectory("a.vtf", 40);
+    ASSERT_TRUE(formPlaylist->AddTrajectory(path));
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 40)));
+    WriteTrajectory("a.vtf", 80); // re-saved longer after it was queued
+    formPlaylist->SelectItem(0);
+    EXPECT_EQ(formPlaylist->RowAt(0)->data.ticks, 80);
+    EXPECT_EQ(formPlaylist->RowAt(0)->data.lengthText, "00:02");
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{2000, 3000}));
+    EXPECT_EQ(formPlaylist->lTT->text(), "00:03");
+}
+
+TEST_F(TformPlaylistTest, NamesAndRows)
+{
+    EXPECT_EQ(TformPlaylist::ItemName("/t/take.1"), "take");
+    EXPECT_EQ(TformPlaylist::ItemName("take.1.vtf"), "take.1");
+    EXPECT_EQ(TformPlaylist::ItemName("C:\\shows\\walk.vtf"), "walk");
+    EXPECT_EQ(TformPlaylist::ItemName("/t/noext"), "noext");
+    const QFontMetrics metrics(formPlaylist->pl->font());
+    const QString fitted = TformPlaylist::FittedName("a rather long trajectory name for a show", metrics, 80);
+    EXPECT_TRUE(fitted.endsWith("..."));
+    EXPECT_LE(metrics.horizontalAdvance(fitted), 80);
+    EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 80), "short");
+    EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 0), "...");
+}
+
+TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing)
+{
+    ThreeItems();
+    const auto list = home / "trajectories/show.vpf";
+    dialogs.answers.push_back(list);
+    formPlaylist->bSaveClick();
+    EXPECT_EQ(dialogs.requests.back().defaultSuffix, "vpf");
+    EXPECT_EQ(dialogs.requests.back().folder, home / "trajectories");
+    EXPECT_EQ(formPlaylist->lName->text(), "show");
+    const std::string first = "a\r\n" + (home / "trajectories/a.vtf").string() + "\r\n00:10\r\n400\r\n";
+    EXPECT_EQ(FileText(list).substr(0, first.size()), first);
+
+    std::ofstream(home / "trajectories/bad.vpf", std::ios::binary) << "x\r\ny\r\nz\r\n";
+    dialogs.answers.push_back(home / "trajectories/bad.vpf");
+    formPlaylist->bLoadClick();
+    EXPECT_TRUE(messages.Shown(Kind::Error, "Wrong File!"));
+    EXPECT_EQ(formPlaylist->Count(), 3);
+    EXPECT_EQ(formPlaylist->lName->text(), "show");
+
+    formPlaylist->bNewClick();
+    dialogs.answers.push_back(list);
+    formPlaylist->bLoadClick();
+    EXPECT_EQ(formPlaylist->Count(), 3);
+    EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{10000, 15000, 35000}));
+    EXPECT_EQ(formPlaylist->lName->text(), "show");
+
+    // Add names every file it skipped in one box.
+    std::ofstream(home / "trajectories/junk.vtf", std::ios::binary) << "not a trajectory";
+    messages.messages.clear();
+    dialogs.manyAnswers.push_back(
+        {home / "trajectories/junk.vtf", home / "trajectories/a.vtf", home / "trajectories/missing.vtf"});
+    formPlaylist->bAddClick();
+    EXPECT_EQ(formPlaylist->Count(), 4);
+    ASSERT_EQ(messages.Texts(Kind::Error).size(), 1u);
+    EXPECT_EQ(messages.Texts(Kind::Error)[0], "Wrong File!\n\njunk.vtf\nmissing.vtf");
+}
+
+TEST_F(TformPlaylistTest, TheSettingsElementKeepsTheListAndTheSwitches)
+{
+    ThreeItems();
+    formPlaylist->sRepeat->SetStateOn(true);
+    formPlaylist->s1->SetStateOn(true);
+    XmlDocument document;
+    formPlaylist->SaveSettings(document.CreateRoot("formPlaylist"));
+
+    TformPlaylist other(nullptr);
+    other.LoadSettings(document.Root());
+    EXPECT_EQ(other.Count(), 3);
+    EXPECT_EQ(other.EndTimes(), (std::vector<int>{10000, 15000, 35000}));
+    EXPECT_TRUE(other.sRepeat->StateOn());
+    EXPECT_TRUE(other.s1->StateOn());
+    EXPECT_FALSE(other.sAll->StateOn());
+
+    document.Root().Child("plLength2").SetText("0");
+    TformPlaylist damaged(nullptr);
+    EXPECT_THROW(damaged.LoadSettings(document.Root()), XmlError);
+    EXPECT_EQ(damaged.Count(), 0);
+}
+
+} // namespace
