@@ -16,6 +16,9 @@ public:
 
     // Stand-in: the real window switches its effect selection off and releases its couplings.
     void AllEffectsOff();
+    // Stand-in: the real window has the switches of its four effects (1 EQ, 2 Flanger, 3 Vibrato,
+    // 4 Chorus); the stand-in has none.
+    class TQORSwitch *EffectSwitch(int) const { return nullptr; }
     // Stand-in: the real window sets the controls of one spatial-effect parameter.
     void PlayParameter(int index, const std::vector<float> &values);
 

@@ -40,6 +40,9 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
+    joysticks.Plug(0, "Pad One", 4);
+    joysticks.Plug(1, "Pad Two", 4);
+    joysticks.Plug(2, "Pad Three", 4);
 }
 
 ProgramFixture::~ProgramFixture()
@@ -139,10 +142,30 @@ std::string ToolWindow(const std::string &name, int left, const std::string &ext
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
 
-std::string Joystick(const std::string &name, const std::string &device)
+// The auto-move window's element as it writes it: the 15 slots (one stored), then its window state.
+std::string AutoMove()
 {
-    std::string text = "<" + name + "><name>" + device +
-                       "</name><id>2</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
+    std::string text = "<formAutoMove>";
+    for (int n = 0; n < 5; ++n)
+        for (const char *object : {"amS1", "amS2", "amL"})
+        {
+            const std::string name = object + std::to_string(n);
+            if (name == "amS21")
+                text += "<amS21 set=\"yes\"><a>0.25</a><b>0.125</b><azimuth>0.5</azimuth><speed>0.015625</speed>"
+                        "<dir>-1</dir><spin>0</spin><t>1.5</t><order>3</order><moving>0</moving><type>3</type>"
+                        "</amS21>";
+            else
+                text += "<" + name + " set=\"no\"/>";
+        }
+    return text + "<right>no</right><left>105</left><top>120</top><panelMain>no</panelMain>"
+                  "<visible>no</visible></formAutoMove>";
+}
+
+// A joystick slot on one of the fixture's devices, so that it is found again at start-up.
+std::string Joystick(const std::string &name, const std::string &device, int id)
+{
+    std::string text = "<" + name + "><name>" + device + "</name><id>" + std::to_string(id) +
+                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
                        "<object>Source 1</object>";
     for (int n = 0; n < 8; ++n)
         text += "<buttons" + std::to_string(n) + ">" + std::to_string(n % 4) + "</buttons" +
@@ -169,7 +192,7 @@ std::string FullSettings()
            "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
            ToolWindow("formMaster", 101) + ToolWindow("formEqualizer", 102, "<plot>no</plot>") +
            ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
-           ToolWindow("formAutoMove", 105, "<right>no</right>") +
+           AutoMove() +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
                       "<visibleChorus>no</visibleChorus>") +
@@ -178,8 +201,8 @@ std::string FullSettings()
                       "<visibleChorus>yes</visibleChorus>") +
            ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
-           "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One") +
-           Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
+           "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One", 0) +
+           Joystick("j2", "Pad Two", 1) + Joystick("j3", "Pad Three", 2) +
            ToolWindow("formInputMixer", 112, "<eq>no</eq>") + ToolWindow("formOutputMixer", 113) +
            "<globalSettings><distanceUnits>1</distanceUnits><temperatureUnits>1</temperatureUnits>"
            "<temperature>30</temperature></globalSettings>"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/XmlDocument.h"
+#include "tests/support/FakeJoystickDevices.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFolder.h"
@@ -10,7 +11,8 @@
 #include <string>
 
 // Runs the whole program in the test process: a program folder and a runtime folder of its own,
-// the test skin, messages and the launcher recorded. `Run` starts the program; the body runs
+// the test skin, messages and the launcher recorded, and three joysticks "Pad One", "Pad Two" and
+// "Pad Three" (ids 0 to 2, four buttons each) in place of the machine's. `Run` starts the program; the body runs
 // inside its message loop once the first show is complete; the main window is closed after the
 // body unless the body ended the program itself or asks to end it otherwise (closeAfter false).
 class ProgramFixture : public testing::Test
@@ -31,6 +33,7 @@ protected:
     TempFolder runtime;
     RecordingMessages messages;
     RecordingLauncher launcher;
+    FakeJoystickDevices joysticks;
 
 private:
     std::string savedHome;
