@@ -134,10 +134,44 @@ const std::vector<std::string> &WriterOrder()
 namespace
 {
 
-std::string ToolWindow(const std::string &name, int left, const std::string &extra = "")
+// The master window's settings: gang on, levels and output switches away from their defaults
+// (the inputs stay on: the connection tests read their meters).
+std::string MasterSettings()
+{
+    std::string master = "<link>yes</link><master>";
+    for (int n = 1; n <= 6; ++n)
+        master += "<slider" + std::to_string(n) + ">" + std::to_string(-100 * n) + "</slider" + std::to_string(n) +
+                  "><switchOut" + std::to_string(n) + ">" + (n % 2 == 0 ? "0" : "-1") + "</switchOut" +
+                  std::to_string(n) + ">";
+    return master + "<switchIn1>-1</switchIn1><switchIn2>-1</switchIn2></master>";
+}
+
+// The equaliser window's settings: channel 1 on, every knob away from its default.
+std::string EqualizerSettings()
+{
+    const char *names[] = {"dHiFreq", "dHiGain", "dLoFreq", "dLoGain", "dMid1Freq",
+                           "dMid1Q",  "dMid1Gain", "dMid2Freq", "dMid2Q", "dMid2Gain"};
+    const char *values[2][10] = {{"8000", "1.5", "200", "-3", "1000", "2.5", "6", "5000", "12", "-1.5"},
+                                 {"2000", "-12", "50", "12", "14600", "18", "-0.5", "50", "1", "0.5"}};
+    std::string text;
+    for (int c = 0; c < 2; ++c)
+    {
+        text += "<eq" + std::to_string(c + 1) + " on=\"" + (c == 0 ? "yes" : "no") + "\">";
+        for (int k = 0; k < 10; ++k)
+            text += std::string("<") + names[k] + ">" + values[c][k] + "</" + names[k] + ">";
+        text += "</eq" + std::to_string(c + 1) + ">";
+    }
+    return text;
+}
+
+// A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
+// its window state.
+std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
+                       const std::string &settings = "")
 {
     // The monitor window stores its window state only.
-    const std::string marker = name == "formMonitor" ? "" : "<marker>" + name + "</marker>";
+    const std::string marker =
+        !settings.empty() ? settings : name == "formMonitor" ? "" : "<marker>" + name + "</marker>";
     return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
@@ -190,7 +224,7 @@ std::string FullSettings()
            "<colorBackground>6</colorBackground><colorRoom>7</colorRoom><colorLine>77</colorLine>"
            "<colorLineActive>9</colorLineActive></formSPMS>"
            "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
-           ToolWindow("formMaster", 101) + ToolWindow("formEqualizer", 102, "<plot>no</plot>") +
+           ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
            ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
            AutoMove() +
            ToolWindow("formEffects1", 106,

@@ -1,0 +1,134 @@
+#include "shell/ToolControls.h"
+
+#include "widgets/TQOREdit.h"
+#include "widgets/TQORKnob.h"
+#include "widgets/TQORSwitch.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace ToolControls
+{
+
+KnobLaw KnobLaw::Positions(int min, int max, int position)
+{
+    KnobLaw law;
+    law.min = min;
+    law.max = max;
+    law.position = position;
+    return law;
+}
+
+KnobLaw KnobLaw::Linear(int min, int max, int position, float valueMin, float valueMax, int precision)
+{
+    KnobLaw law = Positions(min, max, position);
+    law.mode = vmLinear;
+    law.valueMin = valueMin;
+    law.valueMax = valueMax;
+    law.precision = precision;
+    return law;
+}
+
+KnobLaw KnobLaw::Exponential(int max, int position, float exponentMin, float exponentMax, int precision)
+{
+    KnobLaw law = Positions(0, max, position);
+    law.mode = vmExponential;
+    law.base = 10;
+    law.exponentMin = exponentMin;
+    law.exponentMax = exponentMax;
+    law.precision = precision;
+    return law;
+}
+
+void UsePanelPalette(QWidget *panel)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xC8, 0xCE, 0xD4));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6A, 0x70, 0x78));
+    palette.setColor(QPalette::ButtonText, QColor(0xC8, 0xCE, 0xD4));
+    palette.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
+    palette.setColor(QPalette::Text, QColor(0xF0, 0xC0, 0x70));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x22, 0x24, 0x27));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x68, 0x58));
+    panel->setPalette(palette);
+}
+
+QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds, Qt::Alignment alignment, bool bold)
+{
+    auto *caption = new QLabel(text, parent);
+    caption->setGeometry(bounds);
+    caption->setAlignment(alignment);
+    if (bold)
+    {
+        QFont font = caption->font();
+        font.setBold(true);
+        caption->setFont(font);
+    }
+    return caption;
+}
+
+TQOREdit *Readout(QWidget *parent, const QRect &bounds)
+{
+    auto *edit = new TQOREdit(parent);
+    edit->setGeometry(bounds);
+    edit->SetAlignment(taCenter);
+    edit->setFrame(false);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(parent->font().pointSize() > 0 ? parent->font().pointSize() : 8);
+    edit->setFont(font);
+    return edit;
+}
+
+TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index)
+{
+    auto *knob = new TQORKnob(parent);
+    knob->setObjectName(QString::fromLatin1(name));
+    knob->setGeometry(bounds);
+    knob->SetMin(law.min);
+    knob->SetMax(law.max);
+    knob->SetPosition(law.position);
+    knob->SetAssociate(Readout(parent, QRect(bounds.left() - 4, bounds.bottom() + 2, bounds.width() + 8, 15)));
+    knob->SetIndex(index);
+    knob->SetValueMode(law.mode);
+    knob->SetValueBase(law.base);
+    knob->SetValueExponentMin(law.exponentMin);
+    knob->SetValueExponentMax(law.exponentMax);
+    knob->SetValuePrecision(law.precision);
+    knob->SetValueMin(law.valueMin);
+    knob->SetValueMax(law.valueMax);
+    knob->Loaded();
+    return knob;
+}
+
+TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int index, bool on)
+{
+    auto *control = new TQORSwitch(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(bounds);
+    control->SetIndex(index);
+    control->SetStateOn(on);
+    control->Loaded();
+    return control;
+}
+
+QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(bounds);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(tip);
+    button->setStyleSheet("QToolButton { border: none; padding: 0px; background: transparent; }");
+    button->setIconSize(bounds.size());
+    return button;
+}
+
+void SetGlyph(QToolButton *button, const QImage &glyph)
+{
+    button->setIcon(QIcon(QPixmap::fromImage(glyph)));
+}
+
+} // namespace ToolControls

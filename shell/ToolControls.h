@@ -1,0 +1,56 @@
+#pragma once
+
+#include "widgets/KnobScale.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QToolButton;
+class QWidget;
+class TQORKnob;
+class TQOREdit;
+class TQORSwitch;
+
+// Building blocks of the tool windows' panels, so that every window's captions, read-outs,
+// knobs, switches and glyph buttons look and behave alike. Controls get their object names,
+// which the control-id table binds by; skins are applied later by the windows' ApplySkin.
+namespace ToolControls
+{
+
+// How a knob maps its positions to values (the control kit's laws), its default position and
+// the decimals its read-out shows.
+struct KnobLaw
+{
+    int min = 0;
+    int max = 100;
+    int position = 0;
+    TValueMode mode = vmPosition;
+    float base = 0;
+    float exponentMin = 0;
+    float exponentMax = 0;
+    float valueMin = 0;
+    float valueMax = 0;
+    int precision = 0;
+
+    static KnobLaw Positions(int min, int max, int position);
+    static KnobLaw Linear(int min, int max, int position, float valueMin, float valueMax, int precision);
+    static KnobLaw Exponential(int max, int position, float exponentMin, float exponentMax, int precision);
+};
+
+// The light text and dark value boxes of the panels, for a panel and everything on it.
+void UsePanelPalette(QWidget *panel);
+
+QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds,
+                Qt::Alignment alignment = Qt::AlignCenter, bool bold = false);
+// The value box of a knob: centred, frameless, monospaced.
+TQOREdit *Readout(QWidget *parent, const QRect &bounds);
+// A knob with its read-out under it; the wheel and the keys step one position.
+TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index = 0);
+TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int index = 0, bool on = false);
+// A flat button showing a skin glyph (SetGlyph), like the title bar's close button.
+QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip);
+void SetGlyph(QToolButton *button, const QImage &glyph);
+
+} // namespace ToolControls
