@@ -40,8 +40,8 @@ void Couple::Set(float newMinValue, float newMaxValue, float newMinParam, float 
     Prepare();
 }
 
-void Couple::Get(float &outMinValue, float &outMaxValue, float &outMinParam, float &outMaxParam, bool &outIsLin,
-                 bool &outIsAsc, float newScale)
+void Couple::Get(float &outMinValue, float &outMaxValue, float &outMinParam, float &outMaxParam,
+                 bool &outIsLin, bool &outIsAsc, float newScale)
 {
     outMinValue = minValue;
     outMaxValue = maxValue;

@@ -39,8 +39,8 @@ public:
     virtual void Set(float minValue, float maxValue, float minParam, float maxParam, bool isLin, bool isAsc,
                      float scale);
     // The stored settings with the source range times scale; the coupling then acts on that scale.
-    virtual void Get(float &minValue, float &maxValue, float &minParam, float &maxParam, bool &isLin, bool &isAsc,
-                     float scale);
+    virtual void Get(float &minValue, float &maxValue, float &minParam, float &maxParam, bool &isLin,
+                     bool &isAsc, float scale);
     virtual CouplingKind Kind() const = 0;
 
     bool IsInitialised() const { return initialised; }

@@ -1,7 +1,7 @@
 #include "motion/CoupleSpeed.h"
 
-void CoupleSpeed::Set(float newMinValue, float newMaxValue, float newMinParam, float newMaxParam, bool newIsLin,
-                      bool newIsAsc, float newScale)
+void CoupleSpeed::Set(float newMinValue, float newMaxValue, float newMinParam, float newMaxParam,
+                      bool newIsLin, bool newIsAsc, float newScale)
 {
     Couple::Set(newMinValue, newMaxValue, newMinParam, newMaxParam, newIsLin, newIsAsc, 1.0f);
     scale = newScale;

@@ -74,7 +74,8 @@ void TJoystickButtonActionChangeObjectToSource2::Execute(TJoystick &joystick)
 
 void TJoystickButtonActionToggleSources::Execute(TJoystick &joystick)
 {
-    Rebind(joystick, joystick.GetObject() != nullptr && joystick.GetObject() == Source(1) ? Source(2) : Source(1));
+    Rebind(joystick,
+           joystick.GetObject() != nullptr && joystick.GetObject() == Source(1) ? Source(2) : Source(1));
 }
 
 void TJoystickButtonActionAutoMove::Execute(TJoystick &joystick)

@@ -7,13 +7,12 @@
 #include "scene/TVirtualSource.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformPresets.h"
+#include "shell/ToolControls.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORPanel.h"
 #include "widgets/TQORSwitch.h"
 
-#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -32,21 +31,6 @@ constexpr int RowHeight = 52;
 const char *const ObjectNames[3] = {"Source 1", "Source 2", "Listener"};
 const char *const Suffixes[3] = {"S1", "S2", "L"};
 
-QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds, bool bold,
-                Qt::Alignment alignment = Qt::AlignCenter)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(bounds);
-    label->setAlignment(alignment);
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xc8, 0xce, 0xd4));
-    label->setPalette(palette);
-    return label;
-}
-
 // Clears `flag` on every path out of a scope.
 class FlagScope
 {
@@ -63,8 +47,8 @@ private:
 } // namespace
 
 TformAutoMove::TformAutoMove(QWidget *owner)
-    : TformGeneral(owner, "Auto Move"), panelLeft(new TQORPanel(panelMain)), panelRight(new TQORPanel(panelMain)),
-      switchShowHideSet(new TQORSwitch(panelTitle)), dSpinL(nullptr)
+    : TformGeneral(owner, "Auto Move"), panelLeft(new TQORPanel(panelMain)),
+      panelRight(new TQORPanel(panelMain)), switchShowHideSet(new TQORSwitch(panelTitle)), dSpinL(nullptr)
 {
     setObjectName("formAutoMove");
     for (TQORPanel *panel : {panelLeft, panelRight})
@@ -86,11 +70,13 @@ TformAutoMove::TformAutoMove(QWidget *owner)
     connect(switchShowHideSet, &TQORSwitch::OnOn, this, &TformAutoMove::switchShowHideSetOn);
     connect(switchShowHideSet, &TQORSwitch::OnOff, this, &TformAutoMove::switchShowHideSetOff);
 
-    Caption(panelRight, "Direction", QRect(0, 2, 56, 12), false);
-    Caption(panelRight, "Speed", QRect(46, 2, 44, 12), false);
-    Caption(panelRight, "Pattern", QRect(87, 2, 96, 12), false);
-    Caption(panelRight, "Order", QRect(182, 2, 42, 12), false);
-    Caption(panelRight, "Spin", QRect(243, 2, 42, 12), false);
+    ToolControls::UsePanelPalette(panelMain);
+    using ToolControls::Caption;
+    Caption(panelRight, "Direction", QRect(0, 2, 56, 12));
+    Caption(panelRight, "Speed", QRect(46, 2, 44, 12));
+    Caption(panelRight, "Pattern", QRect(87, 2, 96, 12));
+    Caption(panelRight, "Order", QRect(182, 2, 42, 12));
+    Caption(panelRight, "Spin", QRect(243, 2, 42, 12));
     for (int index = 0; index < 3; ++index)
         BuildRow(index, HeaderHeight + index * RowHeight);
 
@@ -105,7 +91,8 @@ TformAutoMove::~TformAutoMove()
     {
         const auto guard = LockScene();
         for (int index = 0; index < 3; ++index)
-            if (TVirtualObject *object = SceneObject(index); object != nullptr && object->GetAutoMove() == live[Check(index)].get())
+            if (TVirtualObject *object = SceneObject(index);
+                object != nullptr && object->GetAutoMove() == live[Check(index)].get())
                 object->SetAutoMove(nullptr);
     }
     for (auto &pattern : live)
@@ -117,16 +104,16 @@ TformAutoMove::~TformAutoMove()
 void TformAutoMove::BuildRow(int index, int top)
 {
     const QString suffix = Suffixes[index];
-    Caption(panelLeft, ObjectNames[index], QRect(8, top + 2, 190, 14), true, Qt::AlignLeft | Qt::AlignVCenter);
+    ToolControls::Caption(panelLeft, ObjectNames[index], QRect(8, top + 2, 190, 14),
+                          Qt::AlignLeft | Qt::AlignVCenter, true);
     for (int n = 0; n < 5; ++n)
     {
-        auto *slot = new TQORSwitch(panelLeft);
-        slot->setObjectName((index == 2 ? QString("sL") : "s" + suffix) + QString::number(n + 1));
-        slot->setGeometry(8 + n * 40, top + 22, 31, 17);
-        slot->SetIndex(index);
+        const std::string name = (index == 2 ? "sL" : "s" + suffix.toStdString()) + std::to_string(n + 1);
+        TQORSwitch *slot =
+            ToolControls::Switch(panelLeft, name.c_str(), QRect(8 + n * 40, top + 22, 31, 17), index);
         slot->SetCaption(QString::number(n + 1));
-        slot->setToolTip(QString("Memory %1 of %2: on recalls and starts it").arg(n + 1).arg(ObjectNames[index]));
-        slot->Loaded();
+        slot->setToolTip(
+            QString("Memory %1 of %2: on recalls and starts it").arg(n + 1).arg(ObjectNames[index]));
         connect(slot, &TQORSwitch::OnOn, this, [this, n](TQORSwitch *sender) { sSlotOn(sender, n); });
         connect(slot, &TQORSwitch::OnOff, this, &TformAutoMove::sOff);
         slotSwitches[Check(index)][static_cast<std::size_t>(n)] = slot;
@@ -135,12 +122,9 @@ void TformAutoMove::BuildRow(int index, int top)
     const int middle = top + RowHeight / 2 - 2;
     const auto makeSwitch = [&](const QString &name, QRect bounds, const QString &tip)
     {
-        auto *control = new TQORSwitch(panelRight);
-        control->setObjectName(name + suffix);
-        control->setGeometry(bounds);
-        control->SetIndex(index);
+        TQORSwitch *control =
+            ToolControls::Switch(panelRight, (name + suffix).toLatin1().constData(), bounds, index);
         control->setToolTip(tip);
-        control->Loaded();
         return control;
     };
     const auto makeKnob = [&](const QString &name, QRect bounds)
@@ -179,7 +163,8 @@ void TformAutoMove::BuildRow(int index, int top)
                                                   &cardioidSwitches};
     for (int kind = 0; kind < 4; ++kind)
     {
-        TQORSwitch *control = makeSwitch(kindNames[kind], QRect(88 + kind * 24, middle - 12, 24, 24), kindTips[kind]);
+        TQORSwitch *control =
+            makeSwitch(kindNames[kind], QRect(88 + kind * 24, middle - 12, 24, 24), kindTips[kind]);
         connect(control, &TQORSwitch::OnOn, this,
                 [this, kind](TQORSwitch *sender) { sKindOn(sender, static_cast<AutoMoveKind>(kind)); });
         connect(control, &TQORSwitch::OnOff, this, &TformAutoMove::sKindOff);
@@ -198,17 +183,7 @@ void TformAutoMove::BuildRow(int index, int top)
     orderKnobs[i] = order;
 
     const auto makeButton = [&](const QString &name, QRect bounds, const QString &tip)
-    {
-        auto *button = new QToolButton(panelRight);
-        button->setObjectName(name + suffix);
-        button->setGeometry(bounds);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(tip);
-        button->setIconSize(QSize(16, 16));
-        button->setStyleSheet("QToolButton { border: none; padding: 0px; background: transparent; }");
-        return button;
-    };
+    { return ToolControls::GlyphButton(panelRight, (name + suffix).toLatin1().constData(), bounds, tip); };
     presetsButtons[i] = makeButton("buttonPresets", QRect(224, middle - 19, 18, 18), "Presets");
     connect(presetsButtons[i], &QToolButton::clicked, this, [this, index] { buttonPresetsClick(index); });
     storeButtons[i] = makeButton("bStore", QRect(224, middle + 1, 18, 18), "Store in the selected memory");
@@ -307,10 +282,9 @@ void TformAutoMove::ShowKind(int index, AutoMoveKind kind)
 void TformAutoMove::EnableControls(int index, bool enabled, bool cardioid)
 {
     const std::size_t i = Check(index);
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{speedKnobs[i], playSwitches[i], directionSwitches[i], elipseSwitches[i],
-                                          planetarySwitches[i], spiralSwitches[i], cardioidSwitches[i],
-                                          presetsButtons[i], storeButtons[i]})
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             speedKnobs[i], playSwitches[i], directionSwitches[i], elipseSwitches[i], planetarySwitches[i],
+             spiralSwitches[i], cardioidSwitches[i], presetsButtons[i], storeButtons[i]})
         control->setEnabled(enabled);
     orderKnobs[i]->setEnabled(enabled && cardioid);
     if (index == 2)
@@ -332,7 +306,8 @@ void TformAutoMove::RemoveLive(int index)
 {
     const std::size_t i = Check(index);
     const auto guard = LockScene();
-    if (TVirtualObject *object = SceneObject(index); object != nullptr && object->GetAutoMove() == live[i].get())
+    if (TVirtualObject *object = SceneObject(index);
+        object != nullptr && object->GetAutoMove() == live[i].get())
         object->SetAutoMove(nullptr);
     live[i].reset();
 }
@@ -565,7 +540,8 @@ void TformAutoMove::bStoreClick(int index)
 void TformAutoMove::buttonPresetsClick(int index)
 {
     TformPresets presets(
-        this, QString("Auto Move - ") + ObjectNames[Check(index)], ProgramFolder::File("presets/automove.xml"),
+        this, QString("Auto Move - ") + ObjectNames[Check(index)],
+        ProgramFolder::File("presets/automove.xml"),
         [this, index](XmlElement preset) { LoadPreset(preset, index); },
         [this, index](XmlElement preset) { SavePreset(preset, index); });
     presets.exec();
@@ -674,8 +650,8 @@ void TformAutoMove::ApplySkin()
         planetarySwitches[i]->SetSwitchBitmap(skin.Bitmap(u"planetary"));
         spiralSwitches[i]->SetSwitchBitmap(skin.Bitmap(u"spiral"));
         cardioidSwitches[i]->SetSwitchBitmap(skin.Bitmap(u"cardioid"));
-        presetsButtons[i]->setIcon(QIcon(QPixmap::fromImage(skin.Bitmap(u"presets"))));
-        storeButtons[i]->setIcon(QIcon(QPixmap::fromImage(skin.Bitmap(u"store"))));
+        ToolControls::SetGlyph(presetsButtons[i], skin.Bitmap(u"presets"));
+        ToolControls::SetGlyph(storeButtons[i], skin.Bitmap(u"store"));
         for (TQORSwitch *slot : slotSwitches[i])
             slot->SetSwitchBitmap(skin.Bitmap(u"button"));
     }

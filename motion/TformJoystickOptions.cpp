@@ -50,13 +50,14 @@ public:
     {
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QPalette &palette = option.palette;
-        painter->fillRect(option.rect, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+        painter->fillRect(option.rect,
+                          selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
         const int id = index.data(Qt::UserRole).toInt();
         QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
         for (int tab = 0; tab < 3; ++tab)
             if (dialog->Copy(tab).GetId() == id)
                 text = tab == dialog->tc->currentIndex() ? palette.color(QPalette::Link)
-                                                          : palette.color(QPalette::Disabled, QPalette::Text);
+                                                         : palette.color(QPalette::Disabled, QPalette::Text);
         painter->setPen(text);
         painter->drawText(option.rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           index.data(Qt::DisplayRole).toString());

@@ -104,7 +104,8 @@ bool LinuxJoystickDevices::Drain(Device &device)
                 if (event.number >= 32)
                     continue;
                 const std::uint32_t bit = 1u << event.number;
-                device.state.buttons = event.value != 0 ? device.state.buttons | bit : device.state.buttons & ~bit;
+                device.state.buttons =
+                    event.value != 0 ? device.state.buttons | bit : device.state.buttons & ~bit;
             }
             else if (type == JS_EVENT_AXIS)
             {

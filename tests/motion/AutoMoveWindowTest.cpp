@@ -303,9 +303,9 @@ TEST_F(AutoMoveWindowTest, TheSettingsElementKeepsEverySlot)
     std::vector<std::string> names;
     for (const XmlElement &child : element.Children())
         names.push_back(child.Name());
-    const std::vector<std::string> expected = {"amS10", "amS20", "amL0", "amS11", "amS21", "amL1", "amS12",
-                                               "amS22", "amL2",  "amS13", "amS23", "amL3", "amS14", "amS24",
-                                               "amL4",  "right", "left",  "top",   "panelMain", "visible"};
+    const std::vector<std::string> expected = {
+        "amS10", "amS20", "amL0",  "amS11", "amS21", "amL1",  "amS12", "amS22", "amL2",      "amS13",
+        "amS23", "amL3",  "amS14", "amS24", "amL4",  "right", "left",  "top",   "panelMain", "visible"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(element.Child("amS10").Attribute("set"), "no");
     EXPECT_EQ(element.Child("amS10").ChildCount(), 0);
@@ -314,8 +314,8 @@ TEST_F(AutoMoveWindowTest, TheSettingsElementKeepsEverySlot)
     std::vector<std::string> keys;
     for (const XmlElement &child : spiral.Children())
         keys.push_back(child.Name());
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "azimuth", "speed", "dir", "spin", "t", "order", "moving",
-                                              "type"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "azimuth", "speed", "dir", "spin", "t", "order",
+                                              "moving", "type"}));
     EXPECT_EQ(spiral.ReadText("dir"), "-1");
     EXPECT_EQ(spiral.ReadInt("type"), Spiral);
 

@@ -189,8 +189,10 @@ TEST_F(JoystickOptionsTest, TheDeviceListMarksThisTabsDeviceAndGreysTheOthers)
         delegate->paint(&painter, option, dialog->cbJ->model()->index(row, 0));
         painter.end();
         const QColor base = palette.color(QPalette::Base);
-        const auto distance = [](QColor a, QColor b)
-        { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()); };
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
         QColor strongest = base;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 200; ++x)

@@ -26,7 +26,10 @@ constexpr float kPi = std::numbers::pi_v<float>;
 class NotingAction final : public TJoystickButtonAction
 {
 public:
-    NotingAction(int number, std::vector<int> &log) : TJoystickButtonAction("noting"), number(number), log(log) {}
+    NotingAction(int number, std::vector<int> &log)
+        : TJoystickButtonAction("noting"), number(number), log(log)
+    {
+    }
     void Execute(TJoystick &) override { log.push_back(number); }
 
 private:
@@ -102,12 +105,12 @@ TEST_F(JoystickTest, TheStickPushesTheBoundObjectBeyondTheDeadZone)
         std::uint32_t x, y;
         float fx, fy;
     } cases[] = {
-        {32768 + 1500, 32768 - 1500, 0, 0},  // within the dead zone
-        {32768 + 2500, 32768, 0.1f, 0},      // 1000 beyond it, right
-        {32768 - 2500, 32768, -0.1f, 0},     // left
-        {32768, 32768 - 3500, 0, 0.2f},      // pushed forward: +y
-        {32768, 32768 + 11500, 0, -1.0f},    // pulled back
-        {65535, 0, 3.1267f, 3.1268f},        // full deflection
+        {32768 + 1500, 32768 - 1500, 0, 0}, // within the dead zone
+        {32768 + 2500, 32768, 0.1f, 0},     // 1000 beyond it, right
+        {32768 - 2500, 32768, -0.1f, 0},    // left
+        {32768, 32768 - 3500, 0, 0.2f},     // pushed forward: +y
+        {32768, 32768 + 11500, 0, -1.0f},   // pulled back
+        {65535, 0, 3.1267f, 3.1268f},       // full deflection
     };
     for (const auto &c : cases)
     {
@@ -277,8 +280,9 @@ TEST_F(JoystickTest, ButtonActionsRebindAndSwitchSlots)
 {
     CreateButtonActions();
     pad1.SetObject(&Listener());
-    for (TVirtualObject *expected : {static_cast<TVirtualObject *>(&Source(1)), static_cast<TVirtualObject *>(&Source(2)),
-                                     static_cast<TVirtualObject *>(&Source(1))})
+    for (TVirtualObject *expected :
+         {static_cast<TVirtualObject *>(&Source(1)), static_cast<TVirtualObject *>(&Source(2)),
+          static_cast<TVirtualObject *>(&Source(1))})
     {
         buttonsActions[3]->Execute(pad1);
         EXPECT_EQ(pad1.GetObject(), expected);

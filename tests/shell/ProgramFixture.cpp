@@ -195,6 +195,33 @@ std::string AutoMove()
                   "<visible>no</visible></formAutoMove>";
 }
 
+// A spatial effects window's couplings as it writes them: one distance coupling of the Flanger's
+// delay stored and chosen, everything else never used.
+std::string SpatialEffectsSettings()
+{
+    const char *effects[] = {"EQ", "Flanger", "Vibrato", "Chorus"};
+    std::string text;
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            for (const char *effect : effects)
+            {
+                const std::string name = effect + std::to_string(p) + std::to_string(k);
+                if (name == "Flanger11")
+                    text += "<Flanger11 init=\"-1\"><minValue>0.5</minValue><maxValue>8</maxValue>"
+                            "<minParam>0.25</minParam><maxParam>0.75</maxParam><isLin>-1</isLin><isAsc>0</isAsc>"
+                            "</Flanger11>";
+                else
+                    text += "<" + name + " init=\"0\"/>";
+            }
+    for (int p = 0; p < 3; ++p)
+        for (const char *effect : effects)
+        {
+            const std::string name = std::string("ct") + effect + std::to_string(p);
+            text += "<" + name + ">" + (name == "ctFlanger1" ? "2" : "0") + "</" + name + ">";
+        }
+    return text;
+}
+
 // A joystick slot on one of the fixture's devices, so that it is found again at start-up.
 std::string Joystick(const std::string &name, const std::string &device, int id)
 {
@@ -233,7 +260,8 @@ std::string FullSettings()
            ToolWindow("formEffects2", 107,
                       "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
                       "<visibleChorus>yes</visibleChorus>") +
-           ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
+           ToolWindow("formSpatialEffects1", 108, "", SpatialEffectsSettings()) +
+           ToolWindow("formSpatialEffects2", 109, "", SpatialEffectsSettings()) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +
            "<formLSSetup><marker>formLSSetup</marker></formLSSetup>" + Joystick("j1", "Pad One", 0) +
            Joystick("j2", "Pad Two", 1) + Joystick("j3", "Pad Three", 2) +
