@@ -37,3 +37,21 @@ bool DialogMessages::Confirm(const std::string &text)
 {
     return Show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
+
+OperatorMessages::Answer DialogMessages::AskYesNoCancel(const std::string &text)
+{
+    switch (Show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel))
+    {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool DialogMessages::AskYesCancel(const std::string &text)
+{
+    return Show(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+}

@@ -10,4 +10,6 @@ public:
     void Warning(const std::string &text) override;
     void Information(const std::string &text) override;
     bool Confirm(const std::string &text) override;
+    Answer AskYesNoCancel(const std::string &text) override;
+    bool AskYesCancel(const std::string &text) override;
 };

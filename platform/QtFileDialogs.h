@@ -9,7 +9,12 @@ public:
     std::optional<std::filesystem::path> OpenFileName(const std::string &title,
                                                       const std::filesystem::path &folder,
                                                       const std::string &filter) override;
+    std::vector<std::filesystem::path> OpenFileNames(const std::string &title,
+                                                     const std::filesystem::path &folder,
+                                                     const std::string &filter) override;
     std::optional<std::filesystem::path> SaveFileName(const std::string &title,
                                                       const std::filesystem::path &folder,
-                                                      const std::string &filter) override;
+                                                      const std::string &filter,
+                                                      const std::string &defaultSuffix = {},
+                                                      const std::filesystem::path &proposedName = {}) override;
 };

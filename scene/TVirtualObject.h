@@ -107,6 +107,8 @@ public:
     // The MIDI force components (m/s^2); they stay until changed.
     void SetExternalForceX(float fx) { externalForceX = fx; }
     void SetExternalForceY(float fy) { externalForceY = fy; }
+    float GetExternalForceX() const { return externalForceX; }
+    float GetExternalForceY() const { return externalForceY; }
 
     float GetGrabRadius() const { return grabRadius; }
     std::uint8_t GetState() const { return state; }

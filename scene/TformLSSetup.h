@@ -11,7 +11,8 @@ class TformLSSetup : public TformStandInDialog
 public:
     explicit TformLSSetup(QWidget *owner);
 
-    // Stand-in: the real dialog hands the real room's active loudspeakers to the scene.
+    // Stand-in: hands the scene six loudspeakers on a circle; the real dialog hands it the real
+    // room's active loudspeakers.
     void ApplySetup();
     void UpdateUnits();
     // The element "formLSSetup", kept as it was read and written back unchanged.

@@ -1,5 +1,6 @@
 #include "shell/TformMainVantrel418.h"
 
+#include "automation/AutomationLife.h"
 #include "automation/TformPlaylist.h"
 #include "automation/TformRecord.h"
 #include "automation/TformSyncSetup.h"
@@ -384,6 +385,7 @@ void TformMainVantrel418::StartUp(TformSplash *splash)
 
     FillLayoutMenu(SpatialLayoutFile, Custom1);
     FillLayoutMenu(StereoLayoutFile, Custom2);
+    StartAutomation();
 }
 
 void TformMainVantrel418::RestoreSettings()
@@ -977,6 +979,7 @@ void TformMainVantrel418::FormClose()
     for (TformSpatialEffects *window : {formSpatialEffects1, formSpatialEffects2})
         if (window != nullptr)
             window->StopCouplings();
+    StopAutomation();
     if (monitorThread != nullptr)
     {
         monitorThread->Terminate();

@@ -9,7 +9,7 @@
 #include "scene/TformVBAP.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/XmlDocument.h"
-#include "tests/scene/FakeSteadyClock.h"
+#include "tests/support/FakeSteadyClock.h"
 #include "tests/scene/FlushCounter.h"
 #include "tests/scene/RecordingSceneDevice.h"
 #include "tests/scene/TestPattern.h"

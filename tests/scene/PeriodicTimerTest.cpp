@@ -1,6 +1,6 @@
 #include "platform/PeriodicTimer.h"
 
-#include "tests/scene/FakeSteadyClock.h"
+#include "tests/support/FakeSteadyClock.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "scene/TVirtualRoom.h"
 #include "scene/TVirtualSource.h"
 #include "scene/TVirtualStereoObject.h"
-#include "tests/scene/FakeSteadyClock.h"
+#include "tests/support/FakeSteadyClock.h"
 #include "tests/scene/RecordingSceneDevice.h"
 
 #include <array>

@@ -44,6 +44,19 @@ protected:
         return values;
     }
 
+    // A full time code 00:00:00:00 (25 frames per second) arrives, with the offset that puts the
+    // external clock at `ms`.
+    static void TimeCodeAt(int ms)
+    {
+        MIDIDispatcher &midi = *MIDIDispatcher::GetInstance();
+        midi.SetOffset(ms);
+        for (int piece = 0; piece < 8; ++piece)
+        {
+            const unsigned char message[] = {0xF1, static_cast<unsigned char>(piece << 4 | (piece == 7 ? 0x2 : 0))};
+            midi.HandleMessage(message, sizeof message);
+        }
+    }
+
     RecordedSequence sequence;
 };
 
@@ -170,23 +183,21 @@ TEST_F(TVirtualRoomTest, FollowingTheClockNeverStopsAndJumpsPostTheEventsInBetwe
     SetModel(TVirtualRoom::MotionOptimized);
     MakeSequence(10);
     room->SyncOn();
-    MIDIDispatcher &midi = *MIDIDispatcher::GetInstance();
-
-    midi.TimeCodeFrame(2 * 25); // tick 2, from "before the start": everything up to it
+    TimeCodeAt(2 * 25); // tick 2, from "before the start": everything up to it
     Tick(0.0);
     EXPECT_EQ(Posted(), (std::vector<float>{0.0f, 1.0f, 2.0f}));
     EXPECT_FLOAT_EQ(Source(1).x, 1.2f);
 
-    midi.TimeCodeFrame(3 * 25); // one tick on: only this tick's events
+    TimeCodeAt(3 * 25); // one tick on: only this tick's events
     Tick(0.0);
     EXPECT_EQ(Posted(), (std::vector<float>{3.0f}));
 
-    midi.TimeCodeFrame(7 * 25); // a jump of four ticks
+    TimeCodeAt(7 * 25); // a jump of four ticks
     Tick(0.0);
     EXPECT_EQ(Posted(), (std::vector<float>{4.0f, 5.0f, 6.0f, 7.0f}));
     EXPECT_EQ(sequence.CurrentTick(), 7); // the clock, not the step, moves the position
 
-    midi.TimeCodeFrame(40 * 25); // past the end: rests on the last point, keeps following
+    TimeCodeAt(40 * 25); // past the end: rests on the last point, keeps following
     Tick(0.0);
     EXPECT_TRUE(room->IsSynced());
     EXPECT_EQ(sequence.CurrentTick(), 9);
@@ -197,6 +208,7 @@ TEST_F(TVirtualRoomTest, FollowingTheClockNeverStopsAndJumpsPostTheEventsInBetwe
     Tick(25.0);
     EXPECT_FLOAT_EQ(Source(1).x, 4.0f);
     room->SyncOff();
+    MIDIDispatcher::GetInstance()->SetOffset(0);
 }
 
 TEST_F(TVirtualRoomTest, FastForwardStepsFiveTicksAndIsRefusedWhileRecording)
@@ -283,17 +295,22 @@ TEST_F(TVirtualRoomTest, TheSpeedIsFirstMeasuredInTheEleventhTick)
 TEST_F(TVirtualRoomTest, AnInactiveKnobIsNotRecordedAndASwitchAlwaysIs)
 {
     SetModel(TVirtualRoom::MotionOptimized);
-    TQORKnob knob;
+    // The dispatcher finds the controls by window and name: the flanger mix (id 5) and the
+    // flanger switch (id 1001) of the first effects window.
+    QWidget window;
+    TQORKnob knob(&window);
+    knob.setObjectName("dFlangerMix");
     knob.SetValueMode(vmLinear);
     knob.SetMin(0);
     knob.SetMax(100);
     knob.SetValueMin(0.0f);
     knob.SetValueMax(1.0f);
     knob.SetPosition(40);
-    TQORSwitch button;
+    TQORSwitch button(&window);
+    button.setObjectName("switchFlangerStart");
     EventDispatcher &dispatcher = *EventDispatcher::GetInstance();
-    dispatcher.BindControl(5, &knob, [&] { return std::vector<float>{knob.GetValue()}; });
-    dispatcher.BindControl(1001, &button, [&] { return std::vector<float>{button.StateOn() ? 1.0f : 0.0f}; });
+    dispatcher.SetWindowLookup([&](std::string_view name) -> QObject *
+                               { return name == "formEffects1" ? &window : nullptr; });
     room->AttachSequence(&sequence);
 
     room->RecordKnobChange(&knob); // not recording events yet

@@ -1,6 +1,8 @@
 #include "tests/shell/ProgramFixture.h"
 
+#include "automation/MIDIDispatcher.h"
 #include "platform/Application.h"
+#include "tests/support/FakeMidiInput.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TformMainVantrel418.h"
 
@@ -43,10 +45,14 @@ ProgramFixture::ProgramFixture()
     joysticks.Plug(0, "Pad One", 4);
     joysticks.Plug(1, "Pad Two", 4);
     joysticks.Plug(2, "Pad Three", 4);
+    // The program's MIDI devices: three fake inputs.
+    MIDIDispatcher::GetInstance()->SetInput(
+        std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"}));
 }
 
 ProgramFixture::~ProgramFixture()
 {
+    MIDIDispatcher::GetInstance()->SetInput(nullptr);
     // Bodies of runs that ended before their message loop.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -164,6 +170,16 @@ std::string EqualizerSettings()
     return text;
 }
 
+// The virtual sound field's settings: "Space optimized" in a room of its own, the late
+// reverberation set by hand, modulation and Boom on. Every value is exact in single precision, so
+// that it comes back as it was written.
+std::string VirtualRoomSettings()
+{
+    return "<virtualroom><sm>3</sm><x>7.5</x><y>5.25</y><z>3</z><cr0>0.5</cr0><cr1>0.25</cr1><cr2>0.75</cr2>"
+           "<cr3>1</cr3><autoset>0</autoset><modulation>-1</modulation><predelay>25</predelay>"
+           "<colour>2.5</colour><volume>0.25</volume><boom>-1</boom></virtualroom>";
+}
+
 // A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
 // its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
@@ -252,7 +268,7 @@ std::string FullSettings()
            "<colorLineActive>9</colorLineActive></formSPMS>"
            "<SPMSRoom><marker>SPMSRoom</marker><numberOfLoudspeakers>0</numberOfLoudspeakers></SPMSRoom>" +
            ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
-           ToolWindow("formVirtualRoom", 103) + ToolWindow("formMonitor", 104) +
+           ToolWindow("formVirtualRoom", 103, "", VirtualRoomSettings()) + ToolWindow("formMonitor", 104) +
            AutoMove() +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"

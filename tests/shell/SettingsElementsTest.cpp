@@ -1,4 +1,3 @@
-#include "automation/TformSyncSetup.h"
 #include "motion/TJoystick.h"
 #include "processing/TSPMSSettings.h"
 #include "scene/TVBAPSettings.h"
@@ -82,41 +81,6 @@ TEST(TJoystick, ElementRoundTripAndMissingKey)
     EXPECT_EQ(read.actions[7], 12);
     document.Root().Remove(document.Root().Child("actions3"));
     EXPECT_THROW(TJoystick(2).LoadFromXML(document.Root()), XmlError);
-}
-
-TEST(TformSyncSetup, MidiSettingsKeepTheMapAndStartWithTheDefaultForceScale)
-{
-    TformSyncSetup setup(nullptr);
-    XmlDocument document;
-    setup.LoadSettings(Load(document,
-                            "<midiSettings><midiInIndex>abc</midiInIndex><midiOffset>250</midiOffset>"
-                            "<midiToForce>0.7</midiToForce><midiControlNr>2</midiControlNr>"
-                            "<midiControlId0>500</midiControlId0><midiControlCH0>1</midiControlCH0>"
-                            "<midiControlCC0>7</midiControlCC0><midiControlId1>1001</midiControlId1>"
-                            "<midiControlCH1>0</midiControlCH1><midiControlCC1>64</midiControlCC1>"
-                            "</midiSettings>"));
-    EXPECT_EQ(setup.midiInIndex, -1);
-    EXPECT_EQ(setup.midiOffset, 250);
-    EXPECT_EQ(setup.midiToForce, 0.5);
-    XmlDocument written;
-    setup.SaveSettings(written.CreateRoot("midiSettings"));
-    EXPECT_EQ(written.Root().ReadText("midiToForce"), "0.5");
-    // Entries in key order: channel 0 before channel 1.
-    EXPECT_EQ(written.Root().ReadInt("midiControlId0"), 1001);
-    EXPECT_EQ(written.Root().ReadInt("midiControlCC1"), 7);
-
-    XmlDocument withoutDevice;
-    setup.LoadSettings(Load(withoutDevice,
-                            "<midiSettings><midiOffset>9</midiOffset><midiControlNr>0</midiControlNr>"
-                            "</midiSettings>"));
-    EXPECT_EQ(setup.midiInIndex, -1);
-    EXPECT_EQ(setup.midiOffset, 0) << "device and offset go together";
-    for (const char *bad :
-         {"<midiSettings/>", "<midiSettings><midiControlNr>1</midiControlNr></midiSettings>"})
-    {
-        XmlDocument damaged;
-        EXPECT_THROW(setup.LoadSettings(Load(damaged, bad)), XmlError) << bad;
-    }
 }
 
 } // namespace

@@ -34,14 +34,35 @@ void RecordingMessages::Information(const std::string &text)
     Record(Kind::Information, text);
 }
 
-bool RecordingMessages::Confirm(const std::string &text)
+bool RecordingMessages::NextAnswer()
 {
-    Record(Kind::Confirm, text);
     if (answers.empty())
         return false;
     const bool answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+bool RecordingMessages::Confirm(const std::string &text)
+{
+    Record(Kind::Confirm, text);
+    return NextAnswer();
+}
+
+OperatorMessages::Answer RecordingMessages::AskYesNoCancel(const std::string &text)
+{
+    Record(Kind::YesNoCancel, text);
+    if (choices.empty())
+        return Answer::Cancel;
+    const Answer answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
+bool RecordingMessages::AskYesCancel(const std::string &text)
+{
+    Record(Kind::YesCancel, text);
+    return NextAnswer();
 }
 
 std::vector<std::string> RecordingMessages::Texts(Kind kind) const

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Operator messages for tests: records every box, answers questions from a script (No when the
-// script is empty) and never blocks. Installed for the object's lifetime.
+// Operator messages for tests: records every box, answers questions from a script and never
+// blocks. Confirm and AskYesCancel take `answers` (No, Cancel when it is empty), AskYesNoCancel
+// takes `choices` (Cancel when it is empty). Installed for the object's lifetime.
 class RecordingMessages : public OperatorMessages
 {
 public:
@@ -17,7 +18,9 @@ public:
         Error,
         Warning,
         Information,
-        Confirm
+        Confirm,
+        YesNoCancel,
+        YesCancel
     };
     struct Message
     {
@@ -32,15 +35,19 @@ public:
     void Warning(const std::string &text) override;
     void Information(const std::string &text) override;
     bool Confirm(const std::string &text) override;
+    Answer AskYesNoCancel(const std::string &text) override;
+    bool AskYesCancel(const std::string &text) override;
 
     std::vector<std::string> Texts(Kind kind) const;
     bool Shown(Kind kind, const std::string &text) const;
 
     std::vector<Message> messages;
     std::deque<bool> answers;
+    std::deque<Answer> choices;
     // Runs while the "box" is open, as the operator or another event would.
     std::function<void(const Message &)> whileShown;
 
 private:
     void Record(Kind kind, const std::string &text);
+    bool NextAnswer();
 };

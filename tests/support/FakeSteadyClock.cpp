@@ -1,4 +1,4 @@
-#include "tests/scene/FakeSteadyClock.h"
+#include "tests/support/FakeSteadyClock.h"
 
 #include <algorithm>
 
