@@ -35,6 +35,8 @@ public:
     virtual bool Read(unsigned char *buffer, std::size_t n, std::size_t &read) = 0;
     // Drops the received bytes not yet read and the bytes not yet sent.
     virtual bool Purge(bool receive, bool transmit) = 0;
+    // Whether a real unit is behind the port; anything not known to be simulated counts as real.
+    virtual bool RealUnit() const { return true; }
 
     // The port of the next connection: the installed factory's, else the one the environment
     // selects. Never null.

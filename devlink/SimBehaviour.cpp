@@ -1,5 +1,7 @@
 #include "devlink/SimBehaviour.h"
 
+#include "devlink/TrimText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -27,6 +29,30 @@ bool ParseNumber(const std::string &text, int min, int max, int &out)
     return true;
 }
 
+// Milliseconds as a number, or decimal with up to three decimals (whole microseconds).
+bool ParseMilliseconds(const std::string &text, int min, int max, double &out)
+{
+    const auto point = text.find('.');
+    int whole = 0;
+    if (point == std::string::npos)
+    {
+        if (!ParseNumber(text, min, max, whole))
+            return false;
+        out = whole;
+        return true;
+    }
+    const std::string decimals = text.substr(point + 1);
+    if (text.find_first_not_of("0123456789.") != std::string::npos || decimals.empty() ||
+        decimals.size() > 3 || decimals.find('.') != std::string::npos ||
+        !ParseNumber(text.substr(0, point), min, max, whole))
+        return false;
+    const int micros = std::stoi(decimals + std::string(3 - decimals.size(), '0'));
+    if (whole == max && micros > 0)
+        return false;
+    out = whole + micros / 1000.0;
+    return true;
+}
+
 bool ParseFlag(const std::string &text, bool &out)
 {
     if (text == "1" || text == "true" || text == "yes" || text == "on")
@@ -36,15 +62,6 @@ bool ParseFlag(const std::string &text, bool &out)
     else
         return false;
     return true;
-}
-
-std::string Trim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 constexpr int MaxMs = 24 * 3600 * 1000;
@@ -64,13 +81,13 @@ bool SimBehaviour::Apply(const std::string &text, std::string &errors)
         auto comma = text.find(',', start);
         if (comma == std::string::npos)
             comma = text.size();
-        const std::string pair = Trim(text.substr(start, comma - start));
+        const std::string pair = TrimText(text.substr(start, comma - start));
         start = comma + 1;
         if (pair.empty())
             continue;
         const auto equals = pair.find('=');
-        const std::string key = Trim(pair.substr(0, equals));
-        const std::string value = equals == std::string::npos ? std::string() : Trim(pair.substr(equals + 1));
+        const std::string key = TrimText(pair.substr(0, equals));
+        const std::string value = equals == std::string::npos ? std::string() : TrimText(pair.substr(equals + 1));
         bool ok = true;
         int number = 0;
         if (key == "version")
@@ -90,7 +107,7 @@ bool SimBehaviour::Apply(const std::string &text, std::string &errors)
         else if (key == "openfail")
             ok = ParseFlag(value, openFails);
         else if (key == "frames")
-            ok = ParseNumber(value, 1, 60000, frameIntervalMs);
+            ok = ParseMilliseconds(value, 1, 60000, frameIntervalMs);
         else if (key == "animate")
             ok = ParseFlag(value, animatedStatus);
         else if (key == "silent")
@@ -116,6 +133,8 @@ bool SimBehaviour::Apply(const std::string &text, std::string &errors)
             ok = ParseNumber(value, 0, 1000000, framesWithoutSync);
         else if (key == "unplug")
             ok = ParseNumber(value, 0, MaxMs, unplugAfterMs);
+        else if (key == "replug")
+            ok = ParseNumber(value, 0, MaxMs, replugAfterMs);
         else if (key == "fwwrong")
             ok = ParseNumber(value, 0, 1000, firmwareWrongReplies);
         else if (key == "fwnoreply")

@@ -19,7 +19,7 @@ struct DEVLINK_API SimBehaviour
     int version = 0x11;                           // the version byte: 0x11 is firmware 1.1
     std::vector<std::string> serials{"VT418SIM"}; // listed units; empty: no unit
     bool openFails = false;
-    int frameIntervalMs = 20;         // status frame cadence
+    double frameIntervalMs = 20;      // status frame cadence, at least 1 ms (12.8 is 12,800 µs)
     bool animatedStatus = true;       // levels, LEDs and load move on their own
     bool silent = false;              // the unit never sends a byte
     bool wrongIdentification = false; // answers the identification with wrong bytes
@@ -28,6 +28,7 @@ struct DEVLINK_API SimBehaviour
     int shiftBytes = 0;           // the stream starts out of step by 1 to 7 bytes
     int framesWithoutSync = 0;    // the first frames lack bit 7 in byte 0
     int unplugAfterMs = -1;       // the cable is pulled this long after the first open
+    int replugAfterMs = -1;       // and plugged in again this long after it was pulled
     int firmwareWrongReplies = 0; // the first sendings of each record get a wrong reply
     bool firmwareNoReply = false;
     int firmwareReplyDelayMs = 0;

@@ -21,6 +21,7 @@ public:
     bool QueueStatus(std::size_t &waiting) override;
     bool Read(unsigned char *buffer, std::size_t n, std::size_t &read) override;
     bool Purge(bool receive, bool transmit) override;
+    bool RealUnit() const override { return false; }
 
 private:
     std::shared_ptr<SimulatedUnit> unit;

@@ -1,6 +1,7 @@
 #include "devlink/SimulatedUnit.h"
 
 #include "devlink/DriverPort.h"
+#include "devlink/IdentificationSettings.h"
 #include "devlink/SimAnnotation.h"
 #include "devlink/SimDecoder.h"
 #include "devlink/SimPort.h"
@@ -8,6 +9,7 @@
 #include "devlink/WireFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +21,12 @@ using Duration = DeviceClock::Duration;
 constexpr Duration Ms(long long ms)
 {
     return std::chrono::milliseconds(ms);
+}
+
+// A cadence in milliseconds with a fraction, at least 1 ms.
+Duration Cadence(double ms)
+{
+    return Duration(std::llround(std::max(1.0, ms) * 1000.0));
 }
 
 // What the host's receive buffer holds at most; the unit's further bytes are lost.
@@ -279,7 +287,11 @@ void SimulatedUnit::Unplug()
 void SimulatedUnit::Replug()
 {
     std::lock_guard guard(lock);
-    const Duration now = clock->Now();
+    PlugIn(clock->Now());
+}
+
+void SimulatedUnit::PlugIn(Duration now)
+{
     unplugged = false;
     // What the unit would have sent meanwhile went nowhere.
     nextOffer = std::max(nextOffer, now);
@@ -409,7 +421,8 @@ void SimulatedUnit::Offer(Duration now)
         return;
     }
     const unsigned char offered =
-        state == State::Identifying ? static_cast<unsigned char>(UnitProtocol::IdentificationString[idIndex])
+        state == State::Identifying
+            ? static_cast<unsigned char>(IdentificationSettings::Current().identificationString[idIndex])
                                     : static_cast<unsigned char>(behaviour.version);
     const Duration period = Ms(OfferRepeatMs);
     if (nextOffer > now)
@@ -449,7 +462,14 @@ void SimulatedUnit::Advance(Duration now)
     {
         unplugDone = true;
         unplugged = true;
+        unpluggedAt = firstOpenedAt + Ms(behaviour.unplugAfterMs);
         output.clear();
+    }
+    if (unplugDone && !replugDone && unplugged && behaviour.replugAfterMs >= 0 &&
+        now >= unpluggedAt + Ms(behaviour.replugAfterMs))
+    {
+        replugDone = true;
+        PlugIn(unpluggedAt + Ms(behaviour.replugAfterMs));
     }
     for (auto it = delayedReplies.begin(); it != delayedReplies.end();)
     {
@@ -467,6 +487,8 @@ void SimulatedUnit::Advance(Duration now)
         if (now < restartAt)
             break;
         ResetIdentification(restartAt);
+        // The new firmware reports its own version from now on.
+        behaviour.version = FirmwareImagesVersion;
         [[fallthrough]];
     case State::Identifying:
     case State::OfferingVersion:
@@ -474,7 +496,7 @@ void SimulatedUnit::Advance(Duration now)
         break;
     case State::Streaming:
     {
-        const Duration period = Ms(std::max(1, behaviour.frameIntervalMs));
+        const Duration period = Cadence(behaviour.frameIntervalMs);
         if (nextFrame > now)
             break;
         long long due = (now - nextFrame) / period + 1;
@@ -534,7 +556,7 @@ void SimulatedUnit::StartSession(int mode, Duration now)
     state = State::Streaming;
     sessionStart = now;
     framesInSession = 0;
-    nextFrame = now + Ms(std::max(1, behaviour.frameIntervalMs));
+    nextFrame = now + Cadence(behaviour.frameIntervalMs);
     // A stream out of step: the tail of a frame comes first.
     for (int i = 0; i < std::clamp(behaviour.shiftBytes, 0, 7); ++i)
         Emit(0x00);
@@ -545,7 +567,10 @@ void SimulatedUnit::HandleWrite(const unsigned char *bytes, std::size_t n, Durat
     SimMessage message;
     message.time = now;
     message.bytes.assign(bytes, bytes + n);
-    if (n == 1 && bytes[0] == UnitProtocol::ResetCharacter &&
+    // A unit that has begun to take firmware records waits for the rest of its firmware until it
+    // is switched off and on: the reset character does not reach it then.
+    const bool takingFirmware = state == State::ReceivingFirmware && (images > 0 || !lastRecord.empty());
+    if (n == 1 && bytes[0] == IdentificationSettings::Current().resetCharacter && !takingFirmware &&
         !(state == State::OfferingVersion && bytes[0] == static_cast<unsigned char>(behaviour.version)))
     {
         message.kind = SimMessage::Kind::Reset;
@@ -618,7 +643,7 @@ void SimulatedUnit::HandleHandshakeByte(unsigned char byte, Duration now)
         return;
     }
     if (behaviour.wrongIdentification || idIndex + 1 >= UnitProtocol::IdentificationLength ||
-        byte != static_cast<unsigned char>(UnitProtocol::IdentificationString[idIndex + 1]))
+        byte != static_cast<unsigned char>(IdentificationSettings::Current().identificationString[idIndex + 1]))
         return;
     idIndex += 2;
     if (idIndex >= UnitProtocol::IdentificationLength)

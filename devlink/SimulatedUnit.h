@@ -46,6 +46,9 @@ public:
 
     // The offered identification character or version byte is repeated this often until answered.
     static constexpr int OfferRepeatMs = 10;
+    // The version byte of the firmware images the program carries: after taking all three the
+    // unit reports it.
+    static constexpr int FirmwareImagesVersion = 0x11;
 
     explicit SimulatedUnit(SimBehaviour behaviour = {},
                            std::shared_ptr<DeviceClock> clock = DeviceClock::Current());
@@ -132,6 +135,7 @@ private:
     void Log(SimMessage message);
     void Record(bool toUnit, const unsigned char *bytes, std::size_t n, Duration now);
     bool Reachable() const;
+    void PlugIn(Duration now);
     void ClearSession();
 
     mutable std::mutex lock;
@@ -164,6 +168,8 @@ private:
     Duration firstOpenedAt{};
     bool unplugged = false;
     bool unplugDone = false;
+    Duration unpluggedAt{};
+    bool replugDone = false;
     std::deque<unsigned char> output; // sent by the unit, not yet read by the host
 
     // What the host wrote.

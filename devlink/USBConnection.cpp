@@ -3,10 +3,12 @@
 #include "devlink/DriverPort.h"
 #include "devlink/FirmwareFile.h"
 #include "devlink/HexDigit.h"
+#include "devlink/IdentificationSettings.h"
 #include "devlink/UnitProtocol.h"
 #include "devlink/WireFormat.h"
 #include "processing/UnitWords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -19,9 +21,14 @@ using Bytes = WireFormat::Bytes;
 constexpr auto HandshakeWait = std::chrono::milliseconds(20);
 constexpr auto ReplyWait = std::chrono::milliseconds(20);
 constexpr int HandshakePolls = 100;
+// Polls without any byte after the open, after which the reset character goes out once: the
+// chip drops what the unit sent before the open, and a unit that offered its identification
+// only then, or that stopped sending, starts the exchange afresh.
+constexpr int SilentPolls = 5;
 constexpr int MismatchLimit = 5;
 constexpr int ReplyReads = 5;
 constexpr int RecordSendings = 10;
+constexpr int MaxOutputLevel = 1023;
 constexpr int DirectRingLength = 252;
 constexpr int ReflectionRingLength = 500;
 constexpr int ReflectionRingLength13 = 507;
@@ -211,6 +218,11 @@ void USBConnection::Close()
     deviceHandle->Close();
 }
 
+bool USBConnection::RealUnit() const
+{
+    return deviceHandle->RealUnit();
+}
+
 // ---- identification ----
 
 bool USBConnection::PollByte(unsigned char &byte)
@@ -232,21 +244,26 @@ void USBConnection::Discard()
 
 bool USBConnection::Identify()
 {
-    const char *id = UnitProtocol::IdentificationString;
+    const IdentificationSettings &settings = IdentificationSettings::Current();
+    const std::string &id = settings.identificationString;
     std::size_t i = 0;
     int polls = 0;
     int mismatches = 4; // the first wrong byte of a connection restarts the exchange at once
     bool versionAwaited = false;
+    bool heard = false;
     auto send = [this](unsigned char byte) { Write(&byte, 1, nullptr); };
     while (polls < HandshakePolls && (i < UnitProtocol::IdentificationLength || versionAwaited))
     {
         unsigned char byte = 0;
         if (!PollByte(byte))
         {
-            ++polls;
+            // A unit that is already sending is never disturbed.
+            if (++polls == SilentPolls && !heard)
+                send(settings.resetCharacter);
             clock->Sleep(HandshakeWait);
             continue;
         }
+        heard = true;
         if (versionAwaited)
         {
             {
@@ -278,7 +295,7 @@ bool USBConnection::Identify()
                 std::lock_guard ftdi(ftdiMutex);
                 deviceHandle->Purge(true, true);
             }
-            send(UnitProtocol::ResetCharacter);
+            send(settings.resetCharacter);
         }
     }
     return polls < HandshakePolls;
@@ -521,10 +538,11 @@ void USBConnection::SetOutputVolume(int output, int level)
     Guard(
         [&]
         {
-            if (!InRange(output, 1, 6) || !InRange(level, 0, 0xFFF))
+            if (!InRange(output, 1, 6))
                 return;
+            // The unit takes levels 0 to 1023.
             std::lock_guard task(taskMutex);
-            SendControl(0x1000 * (output + 1) + level);
+            SendControl(0x1000 * (output + 1) + std::clamp(level, 0, MaxOutputLevel));
         });
 }
 

@@ -68,6 +68,9 @@ public:
     void BeginFirmwareSession(char linkMode);
     bool InFirmwareSession() const { return firmwareSession; }
 
+    // Whether a real unit is behind the link (not the simulated one).
+    bool RealUnit() const;
+
     // Sets the four ring pointers back to their bases.
     void ResetStacks();
 

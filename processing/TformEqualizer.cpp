@@ -63,17 +63,6 @@ struct Group
 };
 constexpr Group Groups[] = {{"High", 0, 2}, {"Low", 2, 2}, {"Mid 1", 4, 3}, {"Mid 2", 7, 3}};
 
-TQORPanel *NewPanel(QWidget *parent, const char *name, const QRect &bounds)
-{
-    auto *panel = new TQORPanel(parent);
-    panel->setObjectName(name);
-    panel->setGeometry(bounds);
-    panel->SetPanelStyle(psPanel);
-    panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
-    panel->Loaded();
-    return panel;
-}
-
 TQOREqualizerPlot *NewPlot(QWidget *parent, const char *name, const QRect &bounds)
 {
     auto *plot = new TQOREqualizerPlot(parent);
@@ -106,9 +95,9 @@ TformEqualizer::TformEqualizer(QWidget *owner) : TformGeneral(owner, "Equalizer"
     ToolControls::UsePanelPalette(panelMain);
     using ToolControls::Caption;
 
-    panelInput1 = NewPanel(panelMain, "panelInput1", QRect(0, 0, InputWidth, RowHeight));
-    panelInput2 = NewPanel(panelMain, "panelInput2", QRect(0, RowHeight, InputWidth, RowHeight));
-    panelPlot = NewPanel(panelMain, "panelPlot", QRect(InputWidth, 0, PlotWidth, 2 * RowHeight));
+    panelInput1 = ToolControls::Panel(panelMain, "panelInput1", QRect(0, 0, InputWidth, RowHeight));
+    panelInput2 = ToolControls::Panel(panelMain, "panelInput2", QRect(0, RowHeight, InputWidth, RowHeight));
+    panelPlot = ToolControls::Panel(panelMain, "panelPlot", QRect(InputWidth, 0, PlotWidth, 2 * RowHeight));
     plot1 = NewPlot(panelPlot, "plot1", QRect(8, 6, PlotWidth - 16, RowHeight - 10));
     plot2 = NewPlot(panelPlot, "plot2", QRect(8, RowHeight + 4, PlotWidth - 16, RowHeight - 10));
 

@@ -1,5 +1,7 @@
 #include "shell/FirmwareImages.h"
 
+#include "devlink/USBConnection.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -11,6 +13,16 @@ static void InitResources()
 }
 
 FirmwareImages::FirmwareImages() = default;
+
+bool FirmwareImages::StandIns()
+{
+    return VANTREL_FIRMWARE_STANDINS != 0;
+}
+
+bool FirmwareImages::MayUpdate(const USBConnection &link)
+{
+    return !StandIns() || !link.RealUnit();
+}
 
 FirmwareImages::~FirmwareImages() = default;
 

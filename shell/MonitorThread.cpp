@@ -3,6 +3,7 @@
 #include "devlink/DeviceClock.h"
 #include "devlink/USBConnection.h"
 #include "platform/GuiBridge.h"
+#include "shell/FirmwareImages.h"
 #include "shell/ProgramSessionUi.h"
 #include "shell/SessionUi.h"
 
@@ -69,6 +70,13 @@ void MonitorThread::Execute()
     GuiBridge::Synchronize([this, &spatialView] { spatialView = ui.SpatialView(); });
     spatial = spatialView;
     const std::uint8_t mode = ChooseLinkMode(USBConnection::GetVersion(), updateMode, spatialView);
+    // Stand-in firmware never reaches a real unit: it is not even put into update mode.
+    if (mode == UpdateMode && !FirmwareImages::MayUpdate(*link))
+    {
+        GuiBridge::Synchronize([this] { ui.ShowNoFirmware(); });
+        EndConnection(0, false);
+        return;
+    }
     linkMode = mode;
     if (mode == UpdateMode)
         link->BeginFirmwareSession(static_cast<char>(mode));

@@ -8,6 +8,7 @@
 #include "processing/TformMaster.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
+#include "shell/FirmwareImages.h"
 #include "shell/StatusFrame.h"
 #include "shell/TformMainVantrel418.h"
 #include "shell/TformMonitor.h"
@@ -41,6 +42,11 @@ void ProgramSessionUi::OfferFirmwareUpdate(bool updateMode)
     }
     if (formMainVantrel418 != nullptr)
         formMainVantrel418->SetFirmwareBusy(false);
+}
+
+void ProgramSessionUi::ShowNoFirmware()
+{
+    OperatorMessages::Current().Warning(FirmwareImages::NoFirmware);
 }
 
 void ProgramSessionUi::SetSessionMenus(bool enabled)

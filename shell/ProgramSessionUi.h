@@ -18,6 +18,7 @@ public:
     bool SpatialView() override;
     void ShowConnectError() override;
     void OfferFirmwareUpdate(bool updateMode) override;
+    void ShowNoFirmware() override;
     void DisableSessionMenus() override;
     void EnableSessionMenus() override;
     void SendFullState(bool spatial) override;

@@ -17,6 +17,8 @@ public:
     // The firmware offer of a link in update mode: unless updateMode, the question whether to go
     // on; then the firmware dialog, modally. Returns when the operator is done with it.
     virtual void OfferFirmwareUpdate(bool updateMode) = 0;
+    // A firmware update that this build cannot give the unit (FirmwareImages::NoFirmware).
+    virtual void ShowNoFirmware() = 0;
     // The Connect items of both menus and the two mode items.
     virtual void DisableSessionMenus() = 0;
     virtual void EnableSessionMenus() = 0;

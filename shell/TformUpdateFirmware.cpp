@@ -142,6 +142,12 @@ void TformUpdateFirmware::TransferFirmware()
         UpdateFailed();
         return;
     }
+    if (!FirmwareImages::MayUpdate(*link))
+    {
+        OperatorMessages::Current().Warning(FirmwareImages::NoFirmware);
+        UpdateFailed();
+        return;
+    }
     busy = true;
     bUpdate->setEnabled(false);
     pb->setValue(0);

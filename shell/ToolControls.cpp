@@ -2,6 +2,7 @@
 
 #include "widgets/TQOREdit.h"
 #include "widgets/TQORKnob.h"
+#include "widgets/TQORPanel.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QIcon>
@@ -53,6 +54,18 @@ void UsePanelPalette(QWidget *panel)
     palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x22, 0x24, 0x27));
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x68, 0x58));
     panel->setPalette(palette);
+}
+
+TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds, bool titleBar)
+{
+    auto *panel = new TQORPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(bounds);
+    panel->SetPanelStyle(titleBar ? psTitleBar : psPanel);
+    if (!titleBar)
+        panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
+    panel->Loaded();
+    return panel;
 }
 
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds, Qt::Alignment alignment, bool bold)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class TQORPanel;
 class QToolButton;
 class QWidget;
 class TQORKnob;
@@ -42,6 +43,8 @@ struct KnobLaw
 // The light text and dark value boxes of the panels, for a panel and everything on it.
 void UsePanelPalette(QWidget *panel);
 
+// A skinned panel inside a window: a title bar (its wallpaper in three columns) or a framed panel.
+TQORPanel *Panel(QWidget *parent, const char *name, const QRect &bounds, bool titleBar = false);
 QLabel *Caption(QWidget *parent, const QString &text, const QRect &bounds,
                 Qt::Alignment alignment = Qt::AlignCenter, bool bold = false);
 // The value box of a knob: centred, frameless, monospaced.

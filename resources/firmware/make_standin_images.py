@@ -6,8 +6,12 @@ real ones: Motorola S-record text of S1 records, CR LF line ends, 70-character l
 bytes each), 26, 458 and 62 lines. Their data bytes are a fixed pseudo-random sequence, so the
 files are the same on every run. To ship real firmware, put the unit's three images here under
 the same names and rebuild; nothing else changes.
+
+It also writes standin-images.sha256, the hashes by which the build knows the stand-ins: a build
+that carries any of them never sends firmware to a real unit.
 """
 
+import hashlib
 import os
 
 IMAGES = [("file1.s19", 26, 0x0000), ("file2.s19", 458, 0x0400), ("file3.s19", 62, 0xC000)]
@@ -23,6 +27,7 @@ def record(address, data):
 def main():
     folder = os.path.dirname(os.path.abspath(__file__))
     state = 0x418
+    hashes = []
     for name, lines, start in IMAGES:
         out = []
         for n in range(lines):
@@ -31,8 +36,12 @@ def main():
                 state = (state * 1103515245 + 12345) & 0x7FFFFFFF
                 data.append(state >> 16 & 0xFF)
             out.append(record(start + n * DATA_BYTES, bytes(data)))
+        text = "".join(line + "\r\n" for line in out)
         with open(os.path.join(folder, name), "w", newline="") as f:
-            f.write("".join(line + "\r\n" for line in out))
+            f.write(text)
+        hashes.append("%s  %s\n" % (hashlib.sha256(text.encode()).hexdigest(), name))
+    with open(os.path.join(folder, "standin-images.sha256"), "w", newline="") as f:
+        f.write("".join(hashes))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ namespace
 
 using Kind = SimMessage::Kind;
 
-class FirmwareSession : public SimUnitFixture
+class FirmwareSession : public OnBothPorts
 {
 protected:
     // Every kind of write that other parts of the program make, directly or through the buffer.
@@ -29,7 +29,9 @@ protected:
     }
 };
 
-TEST_F(FirmwareSession, OnlyTheTransferReachesTheUnitAfterTheModeByte)
+INSTANTIATE_TEST_SUITE_P(Ports, FirmwareSession, testing::ValuesIn(SimUnitFixture::BothPorts()), SimUnitFixture::PortName);
+
+TEST_P(FirmwareSession, OnlyTheTransferReachesTheUnitAfterTheModeByte)
 {
     auto link = Connect();
     ASSERT_NE(link, nullptr);
@@ -40,7 +42,7 @@ TEST_F(FirmwareSession, OnlyTheTransferReachesTheUnitAfterTheModeByte)
     EXPECT_TRUE(link->InFirmwareSession());
     WriteAsOthersDo(*link);
     char echo = 0;
-    ASSERT_TRUE(link->GetRxData(&echo, 1));
+    ASSERT_TRUE(Receive(*link, &echo, 1));
     EXPECT_EQ(echo, 2);
 
     TempFolder folder;
@@ -56,7 +58,7 @@ TEST_F(FirmwareSession, OnlyTheTransferReachesTheUnitAfterTheModeByte)
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::LinkMode, Kind::FirmwareRecord, Kind::ImageEnd}));
 }
 
-TEST_F(FirmwareSession, AnOrdinarySessionKeepsEveryWriter)
+TEST_P(FirmwareSession, AnOrdinarySessionKeepsEveryWriter)
 {
     auto link = ConnectInMode(0);
     ASSERT_NE(link, nullptr);

@@ -1,5 +1,5 @@
 // Firmware transfer to the simulated unit in link mode 2, in virtual time.
-#include "devlink/UnitProtocol.h"
+#include "devlink/IdentificationSettings.h"
 #include "tests/support/SimUnitFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,7 +31,7 @@ std::string S1(int address, const std::vector<int> &data)
     return line + pair;
 }
 
-class FirmwareTransfer : public SimUnitFixture
+class FirmwareTransfer : public OnBothPorts
 {
 protected:
     void SetUp() override { Connect2(); }
@@ -64,7 +64,9 @@ protected:
     std::shared_ptr<USBConnection> link;
 };
 
-TEST_F(FirmwareTransfer, RecordGoesOutWithoutItsChecksumWhichIsTheReply)
+INSTANTIATE_TEST_SUITE_P(Ports, FirmwareTransfer, testing::ValuesIn(SimUnitFixture::BothPorts()), SimUnitFixture::PortName);
+
+TEST_P(FirmwareTransfer, RecordGoesOutWithoutItsChecksumWhichIsTheReply)
 {
     ASSERT_EQ(S1(0, {0xAA, 0xBB, 0xCC, 0xDD}), "S1070000AABBCCDDEA");
     EXPECT_TRUE(Transfer("S1070000AABBCCDDEA\r\n"));
@@ -74,7 +76,7 @@ TEST_F(FirmwareTransfer, RecordGoesOutWithoutItsChecksumWhichIsTheReply)
     EXPECT_EQ(unit->ImagesReceived(), 1);
 }
 
-TEST_F(FirmwareTransfer, OtherLinesAreSkippedButCountForProgress)
+TEST_P(FirmwareTransfer, OtherLinesAreSkippedButCountForProgress)
 {
     const std::string file = "S00F000068656C6C6F202020202000003C\r\n" + S1(0x100, {1, 2}) + "\r\n\r\n" +
                              S1(0x102, {3}) + "\r\nS9030000FC\r\n";
@@ -83,7 +85,7 @@ TEST_F(FirmwareTransfer, OtherLinesAreSkippedButCountForProgress)
     EXPECT_EQ(log->Writes(), (std::vector<Bytes>{Hex("05 01 00 01 02"), Hex("04 01 02 03"), Hex("00")}));
 }
 
-TEST_F(FirmwareTransfer, LastLineWithoutLineFeedStillGoesOut)
+TEST_P(FirmwareTransfer, LastLineWithoutLineFeedStillGoesOut)
 {
     for (const char *end : {"", "\r"})
     {
@@ -95,7 +97,7 @@ TEST_F(FirmwareTransfer, LastLineWithoutLineFeedStillGoesOut)
     }
 }
 
-TEST_F(FirmwareTransfer, WrongRepliesResendTheRecordUpToTenSendings)
+TEST_P(FirmwareTransfer, WrongRepliesResendTheRecordUpToTenSendings)
 {
     const std::tuple<int, bool, std::size_t> cases[] = {
         // wrong replies, result, sendings of the record
@@ -121,7 +123,7 @@ TEST_F(FirmwareTransfer, WrongRepliesResendTheRecordUpToTenSendings)
     }
 }
 
-TEST_F(FirmwareTransfer, ReplyIsAwaitedForFiveReadsTwentyMillisecondsApart)
+TEST_P(FirmwareTransfer, ReplyIsAwaitedForFiveReadsTwentyMillisecondsApart)
 {
     const std::pair<int, bool> cases[] = {{0, true}, {60, true}, {80, true}, {81, false}};
     for (const auto &[delay, result] : cases)
@@ -140,7 +142,7 @@ TEST_F(FirmwareTransfer, ReplyIsAwaitedForFiveReadsTwentyMillisecondsApart)
     }
 }
 
-TEST_F(FirmwareTransfer, NoReplyFailsWithoutTheEndByte)
+TEST_P(FirmwareTransfer, NoReplyFailsWithoutTheEndByte)
 {
     SimBehaviour behaviour;
     behaviour.firmwareNoReply = true;
@@ -150,7 +152,7 @@ TEST_F(FirmwareTransfer, NoReplyFailsWithoutTheEndByte)
     EXPECT_EQ(unit->ImagesReceived(), 0);
 }
 
-TEST_F(FirmwareTransfer, FilesTheUnitCouldNotTakeFailBeforeTheirRecordGoesOut)
+TEST_P(FirmwareTransfer, FilesTheUnitCouldNotTakeFailBeforeTheirRecordGoesOut)
 {
     const std::string longest(1999, 'x');
     const std::string record130 = S1(0, std::vector<int>(60, 0x55));
@@ -178,7 +180,7 @@ TEST_F(FirmwareTransfer, FilesTheUnitCouldNotTakeFailBeforeTheirRecordGoesOut)
     EXPECT_FALSE(link->UpdateFirmware((folder / "missing.s19").string(), {}));
 }
 
-TEST_F(FirmwareTransfer, OtherWritesAreDroppedWhileATransferRuns)
+TEST_P(FirmwareTransfer, OtherWritesAreDroppedWhileATransferRuns)
 {
     const std::string file = S1(0, {1}) + "\n" + S1(1, {2}) + "\n";
     bool called = false;
@@ -204,7 +206,7 @@ TEST_F(FirmwareTransfer, OtherWritesAreDroppedWhileATransferRuns)
     EXPECT_EQ(log->Writes().size(), 1u);
 }
 
-TEST_F(FirmwareTransfer, AfterThreeImagesTheUnitWritesItsMemoryAndRestarts)
+TEST_P(FirmwareTransfer, AfterThreeImagesTheUnitWritesItsMemoryAndRestarts)
 {
     for (int image = 0; image < 3; ++image)
         ASSERT_TRUE(Transfer(S1(image, {image}) + "\n"));
@@ -215,14 +217,45 @@ TEST_F(FirmwareTransfer, AfterThreeImagesTheUnitWritesItsMemoryAndRestarts)
     EXPECT_FALSE(link->GetRxData(&byte, 1));
     AdvanceMs(10);
     ASSERT_TRUE(link->GetRxData(&byte, 1));
-    EXPECT_EQ(byte, UnitProtocol::IdentificationString[0]);
+    EXPECT_EQ(byte, IdentificationSettings::Current().identificationString[0]);
 
     USBConnection::FreeInstance();
     link = Connect();
     ASSERT_NE(link, nullptr);
 }
 
-TEST_F(FirmwareTransfer, AFailedTransferLeavesTheUnitWaitingUntilItIsPowerCycled)
+TEST_P(FirmwareTransfer, AfterACompleteTransferTheUnitReportsTheImagesVersion)
+{
+    SimBehaviour old;
+    old.version = 0x10;
+    // A failed transfer leaves the old firmware in place.
+    old.firmwareWrongReplies = 100;
+    Connect2(old);
+    EXPECT_FALSE(Transfer(S1(0, {1}) + "\n"));
+    USBConnection::FreeInstance();
+    unit->PowerCycle();
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_FLOAT_EQ(USBConnection::GetVersion(), 1.0f);
+
+    // Three images of the size the program carries, each record acknowledged.
+    old.firmwareWrongReplies = 0;
+    Connect2(old);
+    for (const int lines : {26, 458, 62})
+    {
+        std::string image;
+        for (int line = 0; line < lines; ++line)
+            image += S1(line * 30, std::vector<int>(30, line & 0xFF)) + "\r\n";
+        ASSERT_TRUE(Transfer(image));
+        EXPECT_EQ(progress, lines);
+    }
+    EXPECT_EQ(MessagesOf(Kind::FirmwareRecord).size(), 546u);
+    USBConnection::FreeInstance();
+    AdvanceMs(5000);
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_FLOAT_EQ(USBConnection::GetVersion(), 1.1f);
+}
+
+TEST_P(FirmwareTransfer, AFailedTransferLeavesTheUnitWaitingUntilItIsPowerCycled)
 {
     SimBehaviour behaviour;
     behaviour.firmwareWrongReplies = 100;

@@ -1,5 +1,5 @@
 // Opening and identifying the unit, in virtual time against the simulated unit.
-#include "devlink/UnitProtocol.h"
+#include "devlink/IdentificationSettings.h"
 #include "tests/support/SimUnitFixture.h"
 
 #include <climits>
@@ -11,11 +11,13 @@ namespace
 
 using Kind = SimMessage::Kind;
 
-class Handshake : public SimUnitFixture
+class Handshake : public OnBothPorts
 {
 };
 
-TEST_F(Handshake, VersionByteGivesTheFirmwareVersion)
+INSTANTIATE_TEST_SUITE_P(Ports, Handshake, testing::ValuesIn(SimUnitFixture::BothPorts()), SimUnitFixture::PortName);
+
+TEST_P(Handshake, VersionByteGivesTheFirmwareVersion)
 {
     const std::pair<int, float> cases[] = {{0x11, 1.1f}, {0x10, 1.0f}, {0x1A, 2.0f}, {0x23, 2.3f}};
     for (const auto &[byte, version] : cases)
@@ -42,7 +44,7 @@ TEST_F(Handshake, VersionByteGivesTheFirmwareVersion)
     }
 }
 
-TEST_F(Handshake, VersionAndSerialConversions)
+TEST_P(Handshake, VersionAndSerialConversions)
 {
     EXPECT_FLOAT_EQ(USBConnection::CharToVersion('\x11'), 1.1f);
     EXPECT_FLOAT_EQ(USBConnection::CharToVersion('\xF5'), 15.5f);
@@ -56,7 +58,7 @@ TEST_F(Handshake, VersionAndSerialConversions)
     EXPECT_EQ(USBConnection::CharsToInt(nullptr, 2), 0);
 }
 
-TEST_F(Handshake, FirstListedUnitIsOpened)
+TEST_P(Handshake, FirstListedUnitIsOpened)
 {
     SimBehaviour behaviour;
     behaviour.serials = {"FIRST", "SECOND"};
@@ -68,7 +70,7 @@ TEST_F(Handshake, FirstListedUnitIsOpened)
     EXPECT_EQ(USBConnection::GetInstance(true), USBConnection::GetInstance(false));
 }
 
-TEST_F(Handshake, NoUnitGivesNoLinkAndLeavesNothingOpen)
+TEST_P(Handshake, NoUnitGivesNoLinkAndLeavesNothingOpen)
 {
     const std::pair<const char *, std::function<void(SimulatedUnit &)>> cases[] = {
         {"no unit listed",
@@ -97,31 +99,41 @@ TEST_F(Handshake, NoUnitGivesNoLinkAndLeavesNothingOpen)
     }
 }
 
-TEST_F(Handshake, SilentUnitFailsAfterOneHundredPollsOfTwentyMilliseconds)
+TEST_P(Handshake, SilentUnitFailsAfterOneHundredPollsOfTwentyMilliseconds)
 {
     SimBehaviour behaviour;
     behaviour.silent = true;
     Start(behaviour);
     EXPECT_EQ(Connect(), nullptr);
     EXPECT_EQ(ElapsedMs(), 100 * 20);
-    EXPECT_TRUE(log->Writes().empty());
+    // After five silent polls the reset character goes out once, in case the unit's first
+    // characters came before the open.
+    EXPECT_EQ(log->Writes(), std::vector<Bytes>{Bytes{IdentificationSettings::Current().resetCharacter}});
     EXPECT_FALSE(unit->IsOpen());
 }
 
-TEST_F(Handshake, OnlyWrongBytesFailAtTheHundredTwentyFifth)
+TEST_P(Handshake, OnlyWrongBytesFailAtTheHundredTwentyFifth)
 {
     SimBehaviour behaviour;
     behaviour.wrongIdentification = true;
     Start(behaviour);
     EXPECT_EQ(Connect(), nullptr);
+    EXPECT_FALSE(unit->IsOpen());
+    if (port == Port::FakeChip)
+    {
+        // Bytes come in per latency period there, and each restart drops what is queued: the
+        // handshake still ends on wrong bytes, long before the 2 s of a silent unit.
+        EXPECT_GT(MessagesOf(Kind::Reset).size(), 1u);
+        EXPECT_LT(ElapsedMs(), 1000);
+        return;
+    }
     // The first wrong byte restarts at once, then every fifth; the other four count as polls.
     EXPECT_EQ(BytesRead().size(), 125u);
     EXPECT_EQ(MessagesOf(Kind::Reset).size(), 25u);
     EXPECT_EQ(ElapsedMs(), 0);
-    EXPECT_FALSE(unit->IsOpen());
 }
 
-TEST_F(Handshake, ReconnectsToAUnitStillStreamingFromAnEarlierConnection)
+TEST_P(Handshake, ReconnectsToAUnitStillStreamingFromAnEarlierConnection)
 {
     auto link = ConnectInMode(0);
     ASSERT_NE(link, nullptr);
@@ -138,12 +150,12 @@ TEST_F(Handshake, ReconnectsToAUnitStillStreamingFromAnEarlierConnection)
     // The first stale frame byte makes the host purge and send the reset character.
     const auto writes = log->Writes();
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front(), Bytes{UnitProtocol::ResetCharacter});
+    EXPECT_EQ(writes.front(), Bytes{IdentificationSettings::Current().resetCharacter});
     EXPECT_EQ(MessagesOf(Kind::Reset).size(), 1u);
     EXPECT_EQ(unit->CurrentState(), SimulatedUnit::State::AwaitingLinkMode);
 }
 
-TEST_F(Handshake, ResetFromEveryStateOfTheUnit)
+TEST_P(Handshake, ResetFromEveryStateOfTheUnit)
 {
     const std::pair<const char *, int> cases[] = {
         {"after the handshake", -1}, {"streaming", 0}, {"stereo streaming", 1}, {"receiving firmware", 2}};
@@ -153,18 +165,18 @@ TEST_F(Handshake, ResetFromEveryStateOfTheUnit)
         Start();
         auto link = mode < 0 ? Connect() : ConnectInMode(mode);
         ASSERT_NE(link, nullptr);
-        const char reset = static_cast<char>(UnitProtocol::ResetCharacter);
+        const char reset = static_cast<char>(IdentificationSettings::Current().resetCharacter);
         link->SendBytes(&reset, 1);
         EXPECT_EQ(unit->CurrentState(), SimulatedUnit::State::Identifying);
         EXPECT_EQ(unit->LinkMode(), -1);
         char offered = 0;
-        ASSERT_TRUE(link->GetRxData(&offered, 1));
-        EXPECT_EQ(offered, UnitProtocol::IdentificationString[0]);
+        ASSERT_TRUE(Receive(*link, &offered, 1));
+        EXPECT_EQ(offered, IdentificationSettings::Current().identificationString[0]);
         USBConnection::FreeInstance();
     }
 }
 
-TEST_F(Handshake, PowerCycleStartsTheIdentificationAfresh)
+TEST_P(Handshake, PowerCycleStartsTheIdentificationAfresh)
 {
     auto link = ConnectInMode(1);
     ASSERT_NE(link, nullptr);

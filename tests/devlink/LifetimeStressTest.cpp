@@ -10,11 +10,13 @@ namespace
 
 using Kind = SimMessage::Kind;
 
-class LinkLifetime : public SimUnitFixture
+class LinkLifetime : public OnBothPorts
 {
 };
 
-TEST_F(LinkLifetime, FreeingRacesCallsOnOtherThreads)
+INSTANTIATE_TEST_SUITE_P(Ports, LinkLifetime, testing::ValuesIn(SimUnitFixture::BothPorts()), SimUnitFixture::PortName);
+
+TEST_P(LinkLifetime, FreeingRacesCallsOnOtherThreads)
 {
     Start();
     std::atomic<bool> stop = false;
@@ -93,7 +95,7 @@ TEST_F(LinkLifetime, FreeingRacesCallsOnOtherThreads)
     EXPECT_FALSE(unit->IsOpen());
 }
 
-TEST_F(LinkLifetime, CallsOnAFreedInstanceDoNothing)
+TEST_P(LinkLifetime, CallsOnAFreedInstanceDoNothing)
 {
     auto link = ConnectInMode(0);
     ASSERT_NE(link, nullptr);

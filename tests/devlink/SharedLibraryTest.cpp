@@ -17,7 +17,7 @@ namespace
 
 // Runs the program with the extra environment and its output into a file; returns its exit code.
 int RunProgram(const std::string &program, const std::vector<std::string> &variables,
-               const std::string &output)
+               const std::string &output, const std::vector<std::string> &arguments = {})
 {
     std::vector<std::string> environment;
     for (char **e = environ; *e != nullptr; ++e)
@@ -31,14 +31,18 @@ int RunProgram(const std::string &program, const std::vector<std::string> &varia
     for (auto &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string path = program;
-    char *argv[] = {path.data(), nullptr};
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -114,8 +118,57 @@ TEST(SharedLibrary, TheRealPortWithoutAUnitGivesNoLink)
     TempFolder folder;
     const auto output = folder / "output.txt";
     // Ids no device has, so that a unit plugged into this machine does not change the result.
-    EXPECT_EQ(RunProgram(DEVLINK_LINK_CHECK, {"VANTREL418_USB_IDS=FFFF:FFFE"}, output.string()), 1);
+    EXPECT_EQ(RunProgram(DEVLINK_LINK_CHECK, {"VANTREL418_USB_IDS=FFFF:FFFE"}, output.string(),
+                         {"--write-to-real-unit"}),
+              1);
     EXPECT_TRUE(Lines(output).empty());
+}
+
+TEST(SharedLibrary, TheLinkCheckWritesToARealUnitOnlyWhenToldTo)
+{
+    TempFolder folder;
+    const auto output = folder / "output.txt";
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--write-to-real"}})
+    {
+        EXPECT_EQ(RunProgram(DEVLINK_LINK_CHECK, {"VANTREL418_USB_IDS=FFFF:FFFE"}, output.string(), arguments), 2);
+        EXPECT_TRUE(Lines(output).empty());
+    }
+}
+
+TEST(SharedLibrary, TheHostAndTheSimulatedUnitFollowTheIdentificationSettings)
+{
+    TempFolder folder;
+    const auto trace = folder / "trace.txt";
+    const auto output = folder / "output.txt";
+    ASSERT_EQ(RunProgram(DEVLINK_LINK_CHECK,
+                         {"VANTREL418_UNIT=simulated", "VANTREL418_UNIT_ID=ABCDEFGHIJ", "VANTREL418_UNIT_RESET=7F",
+                          "VANTREL418_SIM_TRACE=" + trace.string()},
+                         output.string()),
+              0);
+    // The unit repeats each character until it is answered: what it sent, without the repeats.
+    std::vector<std::string> read;
+    std::vector<std::string> written;
+    for (const auto &line : Lines(trace))
+    {
+        const auto parsed = TraceLine::Parse(line);
+        ASSERT_TRUE(parsed.has_value()) << line;
+        if (parsed->toUnit)
+        {
+            written.push_back(parsed->bytes);
+            continue;
+        }
+        std::istringstream bytes(parsed->bytes);
+        for (std::string byte; bytes >> byte;)
+            if (read.empty() || read.back() != byte)
+                read.push_back(byte);
+    }
+    ASSERT_GE(read.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + 6),
+              (std::vector<std::string>{"41", "43", "45", "47", "49", "11"}));
+    ASSERT_GE(written.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 5),
+              (std::vector<std::string>{"42", "44", "46", "48", "4A"}));
 }
 
 } // namespace

@@ -232,7 +232,9 @@ TEST_F(SimulatedUnitSession, DecodedWritesAreNamedAndCheckedAgainstTheAddressMap
     link->SendCommand(0x805, 0x100000, false); // mixGainA = 0.5 in Q21
     link->SendCommand(0x821, 7680, false);     // output 1 delay one sample beyond the line
     link->SendCommand(0x7000, 1, true);        // no register of the stereo map
-    link->SetOutputVolume(2, 1024);            // volume level beyond 1023
+    // Volume level 1024 for output 2, beyond 1023: the host clamps it, so it goes out as bytes.
+    const auto volume = Hex("00 00 33 00 34 00 80 00 62 00 00 01");
+    link->SendBytes(reinterpret_cast<const char *>(volume.data()), static_cast<int>(volume.size()));
     const auto writes = MessagesOf(Kind::RegisterWrite);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].annotation.name, "mixGainA");
@@ -304,6 +306,18 @@ TEST(SimBehaviourText, KeysSetTheBehaviour)
     EXPECT_EQ(units.serials, (std::vector<std::string>{"X", "X-2", "X-3"}));
     EXPECT_TRUE(units.Apply("serial=Y,devices=0", errors));
     EXPECT_TRUE(units.serials.empty());
+
+    // Cadences take up to three decimals; the cable goes back in after replug.
+    const std::pair<const char *, double> cadences[] = {{"frames=12.8", 12.8}, {"frames=1.001", 1.001},
+                                                        {"frames=0x14", 20}, {"frames=60000", 60000}};
+    for (const auto &[text, cadence] : cadences)
+    {
+        SimBehaviour c;
+        EXPECT_TRUE(c.Apply(text, errors)) << text;
+        EXPECT_DOUBLE_EQ(c.frameIntervalMs, cadence) << text;
+    }
+    EXPECT_TRUE(units.Apply("unplug=300,replug=1000", errors));
+    EXPECT_EQ(units.replugAfterMs, 1000);
 }
 
 TEST(SimBehaviourText, WhatCannotBeUsedIsLeftOutAndNamed)
@@ -319,6 +333,13 @@ TEST(SimBehaviourText, WhatCannotBeUsedIsLeftOutAndNamed)
     EXPECT_EQ(b.serials, std::vector<std::string>{"VT418SIM"});
     for (const char *named : {"version", "frames", "echo", "colour", "shift", "serial"})
         EXPECT_NE(errors.find(named), std::string::npos) << named;
+    for (const char *text : {"frames=12.", "frames=12.8.1", "frames=0.5", "frames=12.8125", "frames=60000.1",
+                             "frames=0x1.8", "frames=-3", "replug=-1"})
+    {
+        SimBehaviour c;
+        EXPECT_FALSE(c.Apply(text, errors)) << text;
+        EXPECT_DOUBLE_EQ(c.frameIntervalMs, 20) << text;
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace
 
 using Kind = SimMessage::Kind;
 
-class USBConnectionFraming : public SimUnitFixture
+class USBConnectionFraming : public OnBothPorts
 {
 protected:
     void SetUp() override
@@ -23,6 +23,8 @@ protected:
     std::shared_ptr<USBConnection> link;
 };
 
+INSTANTIATE_TEST_SUITE_P(Ports, USBConnectionFraming, testing::ValuesIn(SimUnitFixture::BothPorts()), SimUnitFixture::PortName);
+
 struct WireCase
 {
     const char *name;
@@ -31,7 +33,7 @@ struct WireCase
     std::vector<const char *> writes; // one driver write each
 };
 
-TEST_F(USBConnectionFraming, EachOperationIsOneDriverWriteOfTheWorkedBytes)
+TEST_P(USBConnectionFraming, EachOperationIsOneDriverWriteOfTheWorkedBytes)
 {
     const int pairs[] = {0x100, 5, 0x101, 7};
     const int three[] = {1, 2, 3};
@@ -107,8 +109,18 @@ TEST_F(USBConnectionFraming, EachOperationIsOneDriverWriteOfTheWorkedBytes)
          {"00 00 33 00 10 20 80 00 62 00 00 01", "00 00 33 00 10 21 80 00 62 00 00 01"}},
         {"volume of output 6 at the top level",
          nullptr,
-         [](USBConnection &l) { l.SetOutputVolume(6, 4095); },
-         {"00 00 33 00 7F FF 80 00 62 00 00 01"}},
+         [](USBConnection &l) { l.SetOutputVolume(6, 1023); },
+         {"00 00 33 00 73 FF 80 00 62 00 00 01"}},
+        {"volumes beyond the unit's levels are clamped to 0 and 1023",
+         nullptr,
+         [](USBConnection &l)
+         {
+             l.SetOutputVolume(1, 1024);
+             l.SetOutputVolume(1, 4095);
+             l.SetOutputVolume(2, -1);
+         },
+         {"00 00 33 00 23 FF 80 00 62 00 00 01", "00 00 33 00 23 FF 80 00 62 00 00 01",
+          "00 00 33 00 30 00 80 00 62 00 00 01"}},
         {"one-shot bit is not kept",
          nullptr,
          [](USBConnection &l)
@@ -178,7 +190,7 @@ TEST_F(USBConnectionFraming, EachOperationIsOneDriverWriteOfTheWorkedBytes)
     EXPECT_TRUE(MessagesOf(Kind::FramingError).empty());
 }
 
-TEST_F(USBConnectionFraming, ArgumentsOutOfRangeSendNothing)
+TEST_P(USBConnectionFraming, ArgumentsOutOfRangeSendNothing)
 {
     const int words[] = {0x100, 5, 0x101};
     const float f[] = {1.0f};
@@ -187,8 +199,6 @@ TEST_F(USBConnectionFraming, ArgumentsOutOfRangeSendNothing)
         {"input 0", [](USBConnection &l) { l.OnInput(0); }},
         {"output 7 volume", [](USBConnection &l) { l.SetOutputVolume(7, 100); }},
         {"output 0 volume", [](USBConnection &l) { l.SetOutputVolume(0, 100); }},
-        {"level above 4095", [](USBConnection &l) { l.SetOutputVolume(1, 4096); }},
-        {"negative level", [](USBConnection &l) { l.SetOutputVolume(1, -1); }},
         {"output 7 mute", [](USBConnection &l) { l.MuteOutput(7); }},
         {"output 0 unmute", [](USBConnection &l) { l.OnOutput(0); }},
         {"equaliser 5", [](USBConnection &l) { l.StartEqualizer(5); }},
@@ -219,7 +229,7 @@ TEST_F(USBConnectionFraming, ArgumentsOutOfRangeSendNothing)
     EXPECT_EQ(link->GetStackAddress(1, 0), USBConnection::DirectStackBase1);
 }
 
-TEST_F(USBConnectionFraming, IntToHexStoresTheLowBytesMostSignificantFirst)
+TEST_P(USBConnectionFraming, IntToHexStoresTheLowBytesMostSignificantFirst)
 {
     unsigned char out[4] = {};
     EXPECT_EQ(USBConnection::IntToHex(-2, out, 3), 3);
@@ -229,7 +239,7 @@ TEST_F(USBConnectionFraming, IntToHexStoresTheLowBytesMostSignificantFirst)
     EXPECT_EQ(USBConnection::IntToHex(1, out, 5), 0);
 }
 
-TEST_F(USBConnectionFraming, DopplerBlocksFillTheRingsAndWrap)
+TEST_P(USBConnectionFraming, DopplerBlocksFillTheRingsAndWrap)
 {
     const float gains[6] = {};
     // 14-word blocks: 18 fill the 252-word ring, the 19th starts at the base again.
@@ -275,7 +285,7 @@ TEST_F(USBConnectionFraming, DopplerBlocksFillTheRingsAndWrap)
     EXPECT_EQ(link->GetStackAddress_1(2, 0), 0x5E00);
 }
 
-TEST_F(USBConnectionFraming, DopplerFloatsOutsideTheWordSaturate)
+TEST_P(USBConnectionFraming, DopplerFloatsOutsideTheWordSaturate)
 {
     const float first[] = {1e12f, -1e12f, std::numeric_limits<float>::quiet_NaN()};
     const float second[] = {-0.9f, 8388605.5f, -8388608.5f};
@@ -287,14 +297,14 @@ TEST_F(USBConnectionFraming, DopplerFloatsOutsideTheWordSaturate)
     EXPECT_EQ(blocks[0].words, expected);
 }
 
-TEST_F(USBConnectionFraming, FlushOfAnEmptyBufferMakesNoDriverCall)
+TEST_P(USBConnectionFraming, FlushOfAnEmptyBufferMakesNoDriverCall)
 {
     log->Clear();
     EXPECT_TRUE(link->FlushSendBuffer());
     EXPECT_EQ(log->Calls(), 0);
 }
 
-TEST_F(USBConnectionFraming, FailedOrShortFlushKeepsTheWholeBuffer)
+TEST_P(USBConnectionFraming, FailedOrShortFlushKeepsTheWholeBuffer)
 {
     for (auto mode : {RecordingPort::WriteMode::Fail, RecordingPort::WriteMode::Short})
     {
@@ -313,7 +323,7 @@ TEST_F(USBConnectionFraming, FailedOrShortFlushKeepsTheWholeBuffer)
     }
 }
 
-TEST_F(USBConnectionFraming, AnAppendThatDoesNotFitFlushesFirstOrIsDropped)
+TEST_P(USBConnectionFraming, AnAppendThatDoesNotFitFlushesFirstOrIsDropped)
 {
     std::vector<int> words(1000, 7); // a block of 3006 bytes
     for (int i = 0; i < 6; ++i)
@@ -348,7 +358,7 @@ TEST_F(USBConnectionFraming, AnAppendThatDoesNotFitFlushesFirstOrIsDropped)
     EXPECT_TRUE(log->Writes().empty());
 }
 
-TEST_F(USBConnectionFraming, TheUnitDecodesWritesIntoItsMemoryImage)
+TEST_P(USBConnectionFraming, TheUnitDecodesWritesIntoItsMemoryImage)
 {
     const int values[] = {0x111, -1, 0x333};
     link->SendData(0x800, values, 3);

@@ -109,6 +109,19 @@ protected:
         return thread;
     }
 
+    // File > Connect after "Connection lost.": `between` runs after the loss; returns the frames
+    // shown by the second connection.
+    unsigned ConnectAgainAfterTheLoss(const std::function<void()> &between)
+    {
+        ConnectAndShow(1);
+        GuiBridge::WaitFor(formMainVantrel418->monitorThread);
+        EXPECT_EQ(messages.Texts(Kind::Information), std::vector<std::string>{"Connection lost."});
+        between();
+        const unsigned frames = ConnectAndShow(20)->framesApplied;
+        EndConnection();
+        return frames;
+    }
+
     static void EndConnection()
     {
         if (MonitorThread *thread = formMainVantrel418->monitorThread)
@@ -212,6 +225,32 @@ TEST_F(ConnectedProgram, FramesThatStopAreReportedAsALostConnection)
               0);
     EXPECT_EQ(messages.Texts(Kind::Information), std::vector<std::string>{"Connection lost."});
     EXPECT_EQ(menusAtMessage, std::vector<bool>(4, true));
+}
+
+TEST_F(ConnectedProgram, ConnectAfterFramesStoppedConnectsAgain)
+{
+    // A unit whose stream stalls once a second into each session.
+    SimBehaviour behaviour;
+    behaviour.stopFramesAfterMs = 1000;
+    Plug(behaviour);
+    unsigned framesAfter = 0;
+    EXPECT_EQ(Run([&] { framesAfter = ConnectAgainAfterTheLoss([] {}); }), 0);
+    EXPECT_EQ(framesAfter, 20u);
+    // The unit had gone quiet: the host's reset character started its identification afresh.
+    EXPECT_EQ(UnitMessages(Message::Reset).size(), 1u);
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
+}
+
+TEST_F(ConnectedProgram, ConnectAfterTheCableIsPluggedInAgainConnectsAgain)
+{
+    SimBehaviour behaviour;
+    behaviour.unplugAfterMs = 300;
+    behaviour.replugAfterMs = 1000;
+    Plug(behaviour);
+    unsigned framesAfter = 0;
+    EXPECT_EQ(Run([&] { framesAfter = ConnectAgainAfterTheLoss([&] { clock->Advance(1500ms); }); }), 0);
+    EXPECT_EQ(framesAfter, 20u);
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
 }
 
 TEST_F(ConnectedProgram, AnOldFirmwareIsOfferedAndNoEndsTheConnection)

@@ -1,16 +1,21 @@
 // One connection against the simulated unit in virtual time, with a recording user interface.
 #include "shell/MonitorThread.h"
 
+#include "devlink/LibFtdiPort.h"
+
 #include "devlink/UnitProtocol.h"
 #include "platform/GuiBridge.h"
 #include "shell/SessionUi.h"
+#include "shell/FirmwareImages.h"
 #include "shell/StatusFrame.h"
 #include "tests/support/SimUnitFixture.h"
 
 #include <chrono>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -31,6 +36,7 @@ public:
         return spatialView;
     }
     void ShowConnectError() override { Step("ShowConnectError"); }
+    void ShowNoFirmware() override { Step("ShowNoFirmware"); }
     void OfferFirmwareUpdate(bool updateMode) override
     {
         Step(updateMode ? "OfferFirmwareUpdate(update mode)" : "OfferFirmwareUpdate");
@@ -376,6 +382,148 @@ TEST_F(Connection, ModeStoredFollowsByteSixOfEveryFrame)
     EXPECT_EQ((std::vector<bool>{thread.modeStored[0], thread.modeStored[1], thread.modeStored[2]}),
               (std::vector<bool>{false, true, false}));
     EXPECT_EQ(thread.framesApplied, 1u);
+}
+
+// The scene tick in virtual time: every 25 ms from its start it appends a register write and a
+// DMA block and flushes the send buffer, as the scene engine does. It waits for the time as an
+// enlisted thread of the clock, so that its writes fall on the same virtual instants every run.
+class SceneTick
+{
+public:
+    explicit SceneTick(std::shared_ptr<VirtualClock> clock) : clock(std::move(clock))
+    {
+        this->clock->Enlist();
+        thread = std::thread([this] { Run(); });
+    }
+    ~SceneTick()
+    {
+        stop = true;
+        clock->Interrupt();
+        thread.join();
+    }
+
+    std::atomic<int> flushes{0};
+    std::atomic<int> lastFlushed{0};
+
+private:
+    void Run()
+    {
+        const auto start = clock->Now();
+        for (int tick = 1; clock->WaitUntil(start + tick * 25ms, [this] { return stop.load(); }); ++tick)
+        {
+            if (auto link = USBConnection::GetInstance(false))
+            {
+                const int gains[] = {tick, tick + 1, tick + 2, tick + 3, tick + 4, tick + 5};
+                link->AddCommandToSendBuffer(0x900, tick, true);
+                link->AddDataToSendBufferDMA(0x6000, gains, 6);
+                if (link->FlushSendBuffer())
+                {
+                    ++flushes;
+                    lastFlushed = tick;
+                }
+            }
+        }
+        clock->Leave();
+    }
+
+    std::shared_ptr<VirtualClock> clock;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// Connections over the libftdi1 port on a fake USB chip in front of the simulated unit.
+class ConnectionOverChip : public Connection
+{
+protected:
+    ConnectionOverChip() { port = Port::FakeChip; }
+};
+
+TEST_F(ConnectionOverChip, EveryFrameIsShownAndTheTicksWritesReachTheUnit)
+{
+    for (const double cadence : {12.8, 20.0})
+    {
+        SCOPED_TRACE(cadence);
+        SimBehaviour behaviour;
+        behaviour.frameIntervalMs = cadence;
+        Start(behaviour);
+        SimStatus status;
+        status.input1Level = 21;
+        status.dspLoad = 33;
+        unit->SetStatus(status);
+        session = RecordingSession(*clock);
+        const std::size_t shown = 300;
+        EndAfterFrames(shown);
+        int flushes = 0;
+        int lastFlushed = 0;
+        {
+            SceneTick tick(clock);
+            RunConnection();
+            flushes = tick.flushes;
+            lastFlushed = tick.lastFlushed;
+        }
+        EXPECT_EQ(linkMode, 0);
+        EXPECT_EQ(session.steps, (Steps{"SpatialView", "DisableSessionMenus", "SendFullState(spatial)",
+                                        "EnableSessionMenus"}));
+        ASSERT_EQ(session.frames.size(), shown);
+        for (const StatusFrame &frame : session.frames)
+        {
+            EXPECT_EQ(frame.Input1Level(), 21);
+            EXPECT_EQ(frame.DspLoad(), 33);
+            EXPECT_EQ(frame.Realignments(), 0);
+        }
+        // Shown at the unit's cadence, none lost on the way: at most the frame in flight is unseen.
+        const double span = static_cast<double>(session.lastFrameMs - session.pushAtMs);
+        EXPECT_NEAR(span, cadence * shown, cadence + 5);
+        EXPECT_LE(unit->FramesSent() - shown, 1u);
+        EXPECT_EQ(chip->Overrun(), 0u);
+        // The link never reads USB itself: its polls are answered from the port's queue.
+        EXPECT_EQ(chip->UsbReadsOffReader(), 0);
+        // Every tick's writes arrived whole.
+        EXPECT_GE(flushes, static_cast<int>(span / 25) - 1);
+        EXPECT_EQ(MessagesOf(Kind::DmaBlock).size(), static_cast<std::size_t>(flushes));
+        EXPECT_TRUE(MessagesOf(Kind::FramingError).empty());
+        EXPECT_EQ(unit->Word(0x900), static_cast<std::uint32_t>(lastFlushed));
+        EXPECT_EQ(USBConnection::GetInstance(false), nullptr);
+        EXPECT_FALSE(chip->IsOpen());
+    }
+}
+
+TEST_F(ConnectionOverChip, AnUnpluggedUnitIsLostWithinHalfASecond)
+{
+    SimBehaviour behaviour;
+    behaviour.unplugAfterMs = 3000;
+    Start(behaviour);
+    session = RecordingSession(*clock);
+    {
+        SceneTick tick(clock);
+        RunConnection();
+    }
+    EXPECT_EQ(session.steps, (Steps{"SpatialView", "DisableSessionMenus", "SendFullState(spatial)",
+                                    "EnableSessionMenus", "ShowConnectionLost"}));
+    EXPECT_GT(session.frames.size(), 100u);
+    EXPECT_LE(session.lastFrameMs, 3000);
+    EXPECT_GE(session.stepMs.back(), 3000);
+    EXPECT_LE(session.stepMs.back(), 3000 + 550);
+    EXPECT_EQ(USBConnection::GetInstance(false), nullptr);
+    EXPECT_FALSE(chip->IsOpen());
+}
+
+TEST_F(ConnectionOverChip, StandInFirmwareIsNeverOfferedToARealUnit)
+{
+    ASSERT_TRUE(FirmwareImages::StandIns());
+    for (const bool updateMode : {false, true})
+    {
+        SimBehaviour behaviour;
+        behaviour.version = updateMode ? 0x11 : 0x10;
+        Start(behaviour);
+        session = RecordingSession(*clock);
+        RunConnection(updateMode);
+        EXPECT_EQ(session.steps, (Steps{"SpatialView", "ShowNoFirmware", "EnableSessionMenus"}));
+        // Not even the link mode went out: the unit still waits for it.
+        EXPECT_TRUE(LinkModesSent().empty());
+        EXPECT_EQ(unit->CurrentState(), SimulatedUnit::State::AwaitingLinkMode);
+        EXPECT_EQ(USBConnection::GetInstance(false), nullptr);
+    }
 }
 
 } // namespace

@@ -170,6 +170,18 @@ std::string EqualizerSettings()
     return text;
 }
 
+// An effects window's settings: every knob away from its default, channel 1's chorus on.
+std::string EffectsSettings(int channel)
+{
+    const std::string on = channel == 1 ? "yes" : "no";
+    return "<flanger on=\"no\"><settings><rate>300</rate><delay>700</delay><depth>30</depth>"
+           "<feedback>-40</feedback><mix>60</mix><level>-3</level><strong>-1</strong></settings></flanger>"
+           "<vibrato on=\"no\"><settings><rate>200</rate><delay>100</delay><mix>70</mix><level>2</level>"
+           "</settings></vibrato>"
+           "<chorus on=\"" + on + "\"><settings><rate>800</rate><delay>250</delay><depth>80</depth><mix>20</mix>"
+           "<level>5</level></settings></chorus>";
+}
+
 // The virtual sound field's settings: "Space optimized" in a room of its own, the late
 // reverberation set by hand, modulation and Boom on. Every value is exact in single precision, so
 // that it comes back as it was written.
@@ -272,10 +284,12 @@ std::string FullSettings()
            AutoMove() +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
-                      "<visibleChorus>no</visibleChorus>") +
+                      "<visibleChorus>no</visibleChorus>",
+                      EffectsSettings(1)) +
            ToolWindow("formEffects2", 107,
                       "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
-                      "<visibleChorus>yes</visibleChorus>") +
+                      "<visibleChorus>yes</visibleChorus>",
+                      EffectsSettings(2)) +
            ToolWindow("formSpatialEffects1", 108, "", SpatialEffectsSettings()) +
            ToolWindow("formSpatialEffects2", 109, "", SpatialEffectsSettings()) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111) +

@@ -42,6 +42,7 @@ public:
     bool QueueStatus(std::size_t &waiting) override;
     bool Read(unsigned char *buffer, std::size_t n, std::size_t &read) override;
     bool Purge(bool receive, bool transmit) override;
+    bool RealUnit() const override { return inner->RealUnit(); }
 
 private:
     void Count();

@@ -1,5 +1,7 @@
 #include "tests/support/SimUnitFixture.h"
 
+#include "devlink/LibFtdiPort.h"
+
 #include <chrono>
 #include <sstream>
 
@@ -16,11 +18,31 @@ SimUnitFixture::~SimUnitFixture()
     DeviceClock::Install(nullptr);
 }
 
+std::string SimUnitFixture::PortName(const testing::TestParamInfo<Port> &info)
+{
+    return info.param == Port::Simulated ? "SimulatedPort" : "LibFtdiPortOnFakeChip";
+}
+
 SimulatedUnit &SimUnitFixture::Start(const SimBehaviour &behaviour)
 {
+    // A link still open on the unit of before goes first, as it would with the cable.
+    USBConnection::FreeInstance();
     unit = std::make_shared<SimulatedUnit>(behaviour, clock);
     auto installed = unit;
     auto recorded = log;
+    if (port == Port::FakeChip)
+    {
+        chip = std::make_shared<FakeFtdiChip>(SimulatedUnit::CreatePort(unit), clock);
+        auto fake = chip;
+        DriverPort::Install(
+            [this, fake, recorded]() -> std::unique_ptr<DriverPort>
+            {
+                auto made = std::make_unique<LibFtdiPort>(fake);
+                ftdiPort = made.get();
+                return std::make_unique<RecordingPort>(std::move(made), recorded);
+            });
+        return *unit;
+    }
     DriverPort::Install(
         [installed, recorded]() -> std::unique_ptr<DriverPort>
         { return std::make_unique<RecordingPort>(SimulatedUnit::CreatePort(installed), recorded); });
@@ -42,11 +64,23 @@ std::shared_ptr<USBConnection> SimUnitFixture::ConnectInMode(int mode)
     const char byte = static_cast<char>(mode);
     link->SendBytes(&byte, 1);
     char echo = 0;
-    EXPECT_TRUE(link->GetRxData(&echo, 1));
+    EXPECT_TRUE(Receive(*link, &echo, 1));
     EXPECT_EQ(echo, byte);
     log->Clear();
     unit->ClearTransfers();
     return link;
+}
+
+bool SimUnitFixture::Receive(USBConnection &link, char *buffer, unsigned n, int waitMs)
+{
+    for (int waited = 0;; ++waited)
+    {
+        if (link.GetRxData(buffer, n))
+            return true;
+        if (waited == waitMs)
+            return false;
+        clock->Sleep(std::chrono::milliseconds(1));
+    }
 }
 
 long long SimUnitFixture::ElapsedMs() const

@@ -2,12 +2,27 @@
 // (VANTREL418_UNIT=simulated for the simulated unit), announces link mode 0 and sends one worked
 // example of each kind of write, so that a trace (VANTREL418_SIM_TRACE) shows the framing. Prints
 // the firmware version, the serial number and the Doppler ring pointer; exits 0 when all went out.
+//
+// The example values land at unit addresses: on a real unit it runs only with the option
+// --write-to-real-unit.
 #include "devlink/USBConnection.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int main()
+int main(int argc, char **argv)
 {
+    const char *unit = std::getenv("VANTREL418_UNIT");
+    const bool simulated = unit != nullptr && std::strcmp(unit, "simulated") == 0;
+    const bool realAllowed = argc == 2 && std::strcmp(argv[1], "--write-to-real-unit") == 0;
+    if ((argc > 1 && !realAllowed) || (!simulated && !realAllowed))
+    {
+        std::fprintf(stderr, "devlink_link_check writes example values to the unit's addresses.\n"
+                             "Select the simulated unit (VANTREL418_UNIT=simulated), or pass --write-to-real-unit\n"
+                             "to write them to the real unit.\n");
+        return 2;
+    }
     auto link = USBConnection::GetInstance(true);
     if (!link)
     {

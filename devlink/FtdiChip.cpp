@@ -1,0 +1,3 @@
+#include "devlink/FtdiChip.h"
+
+FtdiChip::~FtdiChip() = default;
