@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 std::unique_ptr<TAutoMove> TAutoMove::Create(AutoMoveKind kind)
 {
@@ -31,15 +32,15 @@ void TAutoMove::Init(point2D position, float newA, float newB, float newRotation
                      float scale)
 {
     centre.Set(0.0f, 0.0f);
-    a = newA / scale;
-    b = newB / scale;
+    a = Bounded(static_cast<double>(newA) / scale);
+    b = Bounded(static_cast<double>(newB) / scale);
     rotation = newRotation;
     speed = newSpeed;
     direction = newDirection;
     spin = newSpin;
     t = newT;
     order = std::clamp(newOrder, 0, kMaxOrder);
-    step = static_cast<float>(direction) * speed;
+    step = Bounded(static_cast<double>(direction) * speed);
     PlaceThrough(position);
 }
 
@@ -52,8 +53,8 @@ void TAutoMove::Init(point2D position, const AutoMoveParams &params, float scale
 AutoMoveParams TAutoMove::GetParams(float scale) const
 {
     AutoMoveParams params;
-    params.a = a * scale;
-    params.b = b * scale;
+    params.a = Bounded(static_cast<double>(a) * scale);
+    params.b = Bounded(static_cast<double>(b) * scale);
     params.rotation = rotation;
     params.speed = speed;
     params.direction = direction;
@@ -67,19 +68,20 @@ AutoMoveParams TAutoMove::GetParams(float scale) const
 void TAutoMove::PlaceThrough(point2D p)
 {
     const point2D q = PositionAt(t);
-    centre.Set(centre.x + (p.x - q.x), centre.y + (p.y - q.y));
+    SetCentre(static_cast<double>(centre.x) + (static_cast<double>(p.x) - q.x),
+              static_cast<double>(centre.y) + (static_cast<double>(p.y) - q.y));
 }
 
 void TAutoMove::SetDirection(std::int32_t value)
 {
     direction = value;
-    step = static_cast<float>(direction) * speed;
+    step = Bounded(static_cast<double>(direction) * speed);
 }
 
 void TAutoMove::SetSpeed(float value)
 {
     speed = value;
-    step = static_cast<float>(direction) * speed;
+    step = Bounded(static_cast<double>(direction) * speed);
 }
 
 void TAutoMove::SetOrder(std::int32_t value)
@@ -136,7 +138,7 @@ point2D TAutoMove::DragShared(point2D objectPosition, point2D mouse, float scale
 {
     if (dragMode == MoveCentre)
     {
-        centre.Set(mouse.x + dragOffsetX, mouse.y + dragOffsetY);
+        SetCentre(static_cast<double>(mouse.x) + dragOffsetX, static_cast<double>(mouse.y) + dragOffsetY);
         return PositionAt(t);
     }
     if (dragMode == Rotate)
@@ -151,8 +153,9 @@ point2D TAutoMove::DragShared(point2D objectPosition, point2D mouse, float scale
 
 float TAutoMove::NewShapeRadius(point2D objectPosition, point2D mouse)
 {
-    centre.Set((objectPosition.x + mouse.x) * 0.5f, (objectPosition.y + mouse.y) * 0.5f);
-    return Distance(mouse, objectPosition) * 0.5f;
+    SetCentre((static_cast<double>(objectPosition.x) + mouse.x) * 0.5,
+              (static_cast<double>(objectPosition.y) + mouse.y) * 0.5);
+    return Bounded(static_cast<double>(Distance(mouse, objectPosition)) * 0.5);
 }
 
 bool TAutoMove::HitHandles(float toA, float toB, point2D objectPosition, float objectRadius, point2D mouse,
@@ -185,5 +188,18 @@ bool TAutoMove::HitHandles(float toA, float toB, point2D objectPosition, float o
 
 float TAutoMove::Halfway(float from, float to)
 {
-    return from + (to - from) * 0.5f;
+    return Bounded(from + (static_cast<double>(to) - from) * 0.5);
+}
+
+float TAutoMove::Bounded(double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (std::isnan(value))
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, -largest, largest));
+}
+
+void TAutoMove::SetCentre(double x, double y)
+{
+    centre.Set(Bounded(x), Bounded(y));
 }

@@ -134,6 +134,11 @@ protected:
                     float scale, std::uint8_t &hitKind, float *distance);
     // A size moved halfway towards the mouse's distance.
     static float Halfway(float from, float to);
+    // A size or coordinate kept within single precision: beyond it the largest float of its sign,
+    // no value 0. Nothing a pattern stores (and a slot writes) is ever infinite or NaN.
+    static float Bounded(double value);
+    // The centre, bounded.
+    void SetCentre(double x, double y);
     static float Distance(point2D p, point2D q) { return point2D(p.x - q.x, p.y - q.y).distance; }
 
     point2D centre;

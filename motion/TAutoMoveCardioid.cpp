@@ -60,9 +60,9 @@ point2D TAutoMoveCardioid::Drag(point2D objectPosition, point2D mouse, float sca
     case ResizeA:
     {
         // The tip stays: a moves, b takes the rest of a + b.
-        const float sum = a + b;
-        a = std::min(Halfway(a, Distance(mouse, centre)), sum);
-        b = sum - a;
+        const double sum = static_cast<double>(a) + b;
+        a = Bounded(std::min(static_cast<double>(Halfway(a, Distance(mouse, centre))), sum));
+        b = Bounded(sum - a);
         Fit(objectPosition, scale);
         return objectPosition;
     }
@@ -71,7 +71,7 @@ point2D TAutoMoveCardioid::Drag(point2D objectPosition, point2D mouse, float sca
         const float newB = Halfway(b, Distance(mouse, aHandle));
         // a keeps its ratio to b; from b = 0 there is none to keep.
         if (b != 0.0f)
-            a = a * newB / b;
+            a = Bounded(static_cast<double>(a) * newB / b);
         b = newB;
         Fit(objectPosition, scale);
         return objectPosition;

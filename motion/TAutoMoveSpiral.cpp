@@ -82,7 +82,7 @@ point2D TAutoMoveSpiral::Drag(point2D objectPosition, point2D mouse, float scale
         const float newA = Halfway(a, d);
         // b keeps its ratio to a; from a = 0 there is none to keep.
         if (a != 0.0f)
-            b = b * newA / a;
+            b = Bounded(static_cast<double>(b) * newA / a);
         a = newA;
         Fit(objectPosition, scale);
         return objectPosition;

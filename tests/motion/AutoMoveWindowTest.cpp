@@ -53,7 +53,9 @@ protected:
                  window->cardioidSwitches[i], window->presetsButtons[i], window->storeButtons[i]})
             EXPECT_EQ(control->isEnabled(), enabled) << control->objectName().toStdString();
         if (index == 2)
+        {
             EXPECT_EQ(window->dSpinL->isEnabled(), enabled);
+        }
     }
 
     std::unique_ptr<TformAutoMove> window;

@@ -173,7 +173,9 @@ TEST_F(SpatialEffectsTest, ADistanceCouplingDrivesItsKnobAndReleasesItWhenTheEff
     EXPECT_EQ(w.couplingKnobs[1]->Position(), 0) << "the Flanger's own kinds";
     EXPECT_EQ(w.rowLabels[2]->text(), "Mix");
     if (TQORSwitch *flanger = TformSpatialEffects::TargetSwitch(2, Kind::Flanger))
+    {
         EXPECT_TRUE(flanger->StateOn());
+    }
 
     // And back: the equaliser's rows and coupling as they were.
     w.sEQ->SetStateOn(true);
