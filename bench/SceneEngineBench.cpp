@@ -5,7 +5,8 @@
 // of the update, their share of the 25 ms tick, and the bytes per tick.
 //
 // TimerLateness: a PeriodicTimer of 25 ms on the system clock for 2,000 ticks while busy threads
-// load the machine; how late each call came after its due time (p50, p99, max).
+// load the machine; how late each call came after its due time (p50, p99, max), labelled with the
+// scheduling policy the timer thread got (see the README on granting real-time priority).
 
 #include "platform/PeriodicTimer.h"
 #include "scene/SceneDevice.h"
@@ -198,7 +199,8 @@ void TimerLateness(benchmark::State &state)
                                 due = std::max(due + period, std::chrono::steady_clock::now());
                                 if (late.size() == kTicks)
                                     done.notify_all();
-                            });
+                            },
+                            SteadyClock::Current(), true);
         {
             std::lock_guard guard(lock);
             due = std::chrono::steady_clock::now() + period;
@@ -215,6 +217,8 @@ void TimerLateness(benchmark::State &state)
 
         ReportPercentiles(state, late, "late_");
         state.counters["busy_threads"] = busyThreads;
+        // Which scheduling the tick got: the lateness means little without it.
+        state.SetLabel("policy " + RealtimeScheduling::Name(timer.Policy()));
     }
 }
 

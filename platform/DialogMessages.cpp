@@ -1,18 +1,30 @@
 #include "platform/DialogMessages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace
 {
 
 const QString Title = QStringLiteral("Vantrel 418");
+// What a title bar takes besides the caption: the window menu and the three buttons, with room.
+constexpr int CaptionAllowance = 160;
 
 QMessageBox::StandardButton Show(QMessageBox::Icon icon, const std::string &text,
                                  QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, Title, QString::fromStdString(text), buttons, QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Wide enough for the caption beside the window manager's buttons, also for a short text.
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int captionWidth = QFontMetrics(captionFont).horizontalAdvance(Title) + CaptionAllowance;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

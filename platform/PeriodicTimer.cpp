@@ -1,27 +1,11 @@
 #include "platform/PeriodicTimer.h"
 
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <utility>
 
-namespace
-{
-
-// The lowest real-time priority when the system grants it (a privilege most desktops do not give
-// by default); otherwise the thread keeps the normal policy and the deadlines absorb the jitter.
-void RaisePriority()
-{
-    sched_param parameters{};
-    parameters.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
-}
-
-} // namespace
-
 PeriodicTimer::PeriodicTimer(SteadyClock::Duration period, Callback callback,
-                             std::shared_ptr<SteadyClock> clock)
-    : period(period), callback(std::move(callback)), clock(std::move(clock))
+                             std::shared_ptr<SteadyClock> clock, bool realtime)
+    : period(period), callback(std::move(callback)), clock(std::move(clock)), realtime(realtime)
 {
 }
 
@@ -30,31 +14,55 @@ PeriodicTimer::~PeriodicTimer()
     Stop();
 }
 
+bool PeriodicTimer::OnTimerThread() const
+{
+    return threadId == std::this_thread::get_id();
+}
+
 void PeriodicTimer::Start()
 {
-    Join();
-    std::lock_guard guard(mutex);
+    std::unique_lock lock(mutex);
+    if (OnTimerThread())
+    {
+        stopRequested = false;
+        return;
+    }
+    if (running && !stopRequested)
+        return;
+    Join(lock);
+    // Another caller may have started it while this one waited.
     if (running)
         return;
     stopRequested = false;
     running = true;
     thread = std::thread(&PeriodicTimer::Run, this, clock->Now() + period);
+    threadId = thread.get_id();
 }
 
 void PeriodicTimer::Stop()
 {
-    {
-        std::lock_guard guard(mutex);
-        stopRequested = true;
-        wake.notify_all();
-    }
-    Join();
+    std::unique_lock lock(mutex);
+    stopRequested = true;
+    wake.notify_all();
+    if (!OnTimerThread())
+        Join(lock);
 }
 
-void PeriodicTimer::Join()
+void PeriodicTimer::Join(std::unique_lock<std::mutex> &lock)
 {
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
-        thread.join();
+    ended.wait(lock, [this] { return !running && !joining; });
+    if (!thread.joinable())
+        return;
+    // Joined outside the mutex: the thread takes it once more on its way out. Whoever comes
+    // meanwhile waits for `joining` to clear.
+    std::thread finished = std::move(thread);
+    joining = true;
+    lock.unlock();
+    finished.join();
+    lock.lock();
+    joining = false;
+    threadId = {};
+    ended.notify_all();
 }
 
 bool PeriodicTimer::IsRunning() const
@@ -63,10 +71,18 @@ bool PeriodicTimer::IsRunning() const
     return running && !stopRequested;
 }
 
+RealtimeScheduling::Policy PeriodicTimer::Policy() const
+{
+    std::lock_guard guard(mutex);
+    return policy;
+}
+
 void PeriodicTimer::Run(SteadyClock::Duration next)
 {
-    RaisePriority();
+    const RealtimeScheduling::Policy got =
+        realtime ? RealtimeScheduling::RaiseCurrentThread() : RealtimeScheduling::Policy::Normal;
     std::unique_lock lock(mutex);
+    policy = got;
     const auto stopped = [this] { return stopRequested; };
     while (!stopRequested)
     {
@@ -87,4 +103,5 @@ void PeriodicTimer::Run(SteadyClock::Duration next)
         next = std::max(next + period, clock->Now());
     }
     running = false;
+    ended.notify_all();
 }

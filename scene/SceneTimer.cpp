@@ -31,7 +31,7 @@ SteadyClock::Duration SceneTimer::Period()
 SceneTimer::SceneTimer(GuiPoster guiPoster, std::shared_ptr<SteadyClock> clock)
     : poster(guiPoster ? std::move(guiPoster) : GuiPoster(PostToApplication)),
       timer(
-          Period(), [this] { SceneTimerTick(); }, std::move(clock))
+          Period(), [this] { SceneTimerTick(); }, std::move(clock), true)
 {
 }
 

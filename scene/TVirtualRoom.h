@@ -242,12 +242,12 @@ public:
     // How long the last repaint held the scene lock.
     SteadyClock::Duration GetPaintLockTime() const { return paintLockTime; }
 
-    // Device-tick timing, for the layout window's diagnostics and tests.
-    int GetFrames() const { return frames; }
-    float GetAccumulatedMs() const { return accumulatedMs; }
-    float GetElapsedMs() const { return elapsedMs; }
-    float GetLeadMs() const { return leadMs; }
-    float GetCoveredMs() const { return coveredMs; }
+    // Device-tick timing, for the layout window's diagnostics and tests (device lock).
+    int GetFrames() const { return UnderDeviceLock(frames); }
+    float GetAccumulatedMs() const { return UnderDeviceLock(accumulatedMs); }
+    float GetElapsedMs() const { return UnderDeviceLock(elapsedMs); }
+    float GetLeadMs() const { return UnderDeviceLock(leadMs); }
+    float GetCoveredMs() const { return UnderDeviceLock(coveredMs); }
 
     // |(source - its reference) - (listener - its reference)|: metres per 250 ms.
     static float RelativeSpeed(const point2D &sourceReference, const point2D &source,
@@ -258,6 +258,13 @@ private:
     friend class TVirtualSource;
     friend class TVirtualListener;
     friend class TVirtualStereoObject;
+
+    // A copy of a value that the device lock guards, taken under it.
+    template <typename T> T UnderDeviceLock(const T &value) const
+    {
+        std::lock_guard guard(deviceLock);
+        return value;
+    }
 
     // Copies the positions and the listener's geometry; with takeMoved the moved flags too, which
     // are then cleared. Under sceneLock.

@@ -267,6 +267,56 @@ float TVirtualSource::Distance(point2D source, const listener2D &listener)
     return point2D(source.x - listener.x, source.y - listener.y).distance;
 }
 
+std::int32_t TVirtualSource::GetDirectDelay() const
+{
+    return scene->UnderDeviceLock(directDelay);
+}
+
+std::int32_t TVirtualSource::GetDirectTarget() const
+{
+    return scene->UnderDeviceLock(directTarget);
+}
+
+std::int32_t TVirtualSource::GetDirectSlope() const
+{
+    return scene->UnderDeviceLock(directSlope);
+}
+
+std::array<float, kOutputCount> TVirtualSource::GetDirectGains() const
+{
+    return scene->UnderDeviceLock(directGains);
+}
+
+std::array<float, kOutputCount> TVirtualSource::GetDirectStartGains() const
+{
+    return scene->UnderDeviceLock(directStartGains);
+}
+
+std::array<float, kOutputCount> TVirtualSource::GetDirectIncrements() const
+{
+    return scene->UnderDeviceLock(directIncrements);
+}
+
+std::vector<std::int32_t> TVirtualSource::GetRegisterDelays() const
+{
+    return scene->UnderDeviceLock(registerDelays);
+}
+
+std::vector<std::int32_t> TVirtualSource::GetRegisterSlopes() const
+{
+    return scene->UnderDeviceLock(registerSlopes);
+}
+
+std::vector<reflection2D> TVirtualSource::GetImages() const
+{
+    return scene->UnderDeviceLock(images);
+}
+
+std::vector<reflection2D> TVirtualSource::GetRelativeImages() const
+{
+    return scene->UnderDeviceLock(relativeImages);
+}
+
 float TVirtualSource::GetAzimuth() const
 {
     return Azimuth(point2D(x, y), *scene->listener);

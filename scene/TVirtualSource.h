@@ -66,17 +66,17 @@ public:
     void SetSpeed(float value);
     bool IsSpeedChanged() const { return speedChanged; }
 
-    // Device state, for diagnostics and tests.
-    std::int32_t GetDirectDelay() const { return directDelay; }
-    std::int32_t GetDirectTarget() const { return directTarget; }
-    std::int32_t GetDirectSlope() const { return directSlope; }
-    const std::array<float, kOutputCount> &GetDirectGains() const { return directGains; }
-    const std::array<float, kOutputCount> &GetDirectStartGains() const { return directStartGains; }
-    const std::array<float, kOutputCount> &GetDirectIncrements() const { return directIncrements; }
-    const std::vector<std::int32_t> &GetRegisterDelays() const { return registerDelays; }
-    const std::vector<std::int32_t> &GetRegisterSlopes() const { return registerSlopes; }
-    const std::vector<reflection2D> &GetImages() const { return images; }
-    const std::vector<reflection2D> &GetRelativeImages() const { return relativeImages; }
+    // Device state, for diagnostics and tests: copies taken under the device lock.
+    std::int32_t GetDirectDelay() const;
+    std::int32_t GetDirectTarget() const;
+    std::int32_t GetDirectSlope() const;
+    std::array<float, kOutputCount> GetDirectGains() const;
+    std::array<float, kOutputCount> GetDirectStartGains() const;
+    std::array<float, kOutputCount> GetDirectIncrements() const;
+    std::vector<std::int32_t> GetRegisterDelays() const;
+    std::vector<std::int32_t> GetRegisterSlopes() const;
+    std::vector<reflection2D> GetImages() const;
+    std::vector<reflection2D> GetRelativeImages() const;
     bool IsOnCircle() const { return onCircle; }
     point2D GetCircleCentre() const { return point2D(circleCentreX, circleCentreY); }
     float GetCircleRadius() const { return circleRadius; }

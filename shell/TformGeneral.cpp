@@ -1,15 +1,14 @@
 #include "shell/TformGeneral.h"
 
 #include "shell/TSkinBitmaps.h"
+#include "shell/WindowPlacement.h"
 #include "widgets/TQORPanel.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -109,7 +108,8 @@ void TformGeneral::LoadWindowState(const XmlElement &element)
     UpdateHeight();
     const int x = element.ReadInt("left");
     const int y = element.ReadInt("top");
-    move(x, y);
+    // A stored place may be off every screen (a monitor unplugged, a hostile file).
+    move(WindowPlacement::FitToScreens(x, y, width(), height()).topLeft());
     rememberedVisible = element.ReadYesNo("visible");
 }
 
@@ -140,16 +140,7 @@ void TformGeneral::HideRemembering()
 void TformGeneral::ShowAndFlash()
 {
     switchShowHide->SetStateOn(true);
-    QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (screen == nullptr)
-        screen = this->screen();
-    if (screen != nullptr)
-    {
-        const QRect area = screen->availableGeometry();
-        const int x = std::max(area.left(), std::min(this->x(), area.right() + 1 - width()));
-        const int y = std::max(area.top(), std::min(this->y(), area.bottom() + 1 - height()));
-        move(x, y);
-    }
+    move(WindowPlacement::FitToScreens(x(), y(), width(), height()).topLeft());
     show();
     raise();
     blinkCount = 6;

@@ -35,9 +35,9 @@ public:
     virtual void UpdateHeight();
     // The title bar's wallpaper "title", the close glyph "close" and the switch strip "showHide".
     virtual void ApplySkin();
-    // Reads "panelMain", then "left" and "top", then "visible" (into the remembered visibility;
-    // the window is not shown or hidden here). A missing key or a position that is no integer
-    // throws XmlError.
+    // Reads "panelMain", then "left" and "top" (the place is fitted onto a screen), then "visible"
+    // (into the remembered visibility; the window is not shown or hidden here). A missing key or a
+    // position that is no integer throws XmlError.
     virtual void LoadWindowState(const XmlElement &element);
     // Writes "left", "top", "panelMain" and "visible".
     virtual void SaveWindowState(XmlElement element);

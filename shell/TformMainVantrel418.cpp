@@ -27,6 +27,7 @@
 #include "scene/TformLSSetup.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
+#include "shell/DialogStacking.h"
 #include "shell/MonitorThread.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
@@ -39,6 +40,7 @@
 #include "shell/TformSplash.h"
 #include "shell/TformStandAloneModes.h"
 #include "shell/TformUpdateFirmware.h"
+#include "shell/WindowPlacement.h"
 #include "shell/XmlDocument.h"
 #include "widgets/TQORSwitch.h"
 
@@ -81,12 +83,18 @@ int WindowStateOf(const QWidget *window)
     return 0;
 }
 
-// The element of one tool window in settings.xml: its settings, then its window state.
-void WriteToolWindow(XmlElement root, const char *name, TformGeneral *window)
+// The element of one tool window in settings.xml: its settings, then its window state, with the
+// position moved by `offset` into the frame of the main window's normal place.
+void WriteToolWindow(XmlElement root, const char *name, TformGeneral *window, QPoint offset)
 {
     XmlElement element = root.Add(name);
     window->SaveSettings(element);
     window->SaveWindowState(element);
+    if (offset.isNull())
+        return;
+    for (const auto &[key, delta] : {std::pair{"left", offset.x()}, std::pair{"top", offset.y()}})
+        if (XmlElement position = element.Find(key))
+            position.SetText(std::to_string(position.AsInt() + delta));
 }
 
 void ReadToolWindow(const XmlElement &element, TformGeneral *window)
@@ -110,6 +118,7 @@ TformMainVantrel418::TformMainVantrel418() : mdiArea(new QMdiArea(this))
     mdiArea->setObjectName("mdiArea");
     mdiArea->setBackground(QColor(0x2a, 0x2e, 0x33));
     setCentralWidget(mdiArea);
+    new DialogStacking(this);
     CreateMenus();
     UseMenu(MainMenuVBAP);
 
@@ -118,6 +127,7 @@ TformMainVantrel418::TformMainVantrel418() : mdiArea(new QMdiArea(this))
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     lastKnownPos = pos();
+    normalBounds = QRect(pos(), size());
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] { HH(15, MainHelpContext); });
@@ -182,56 +192,56 @@ void TformMainVantrel418::CreateMenus()
     using Self = TformMainVantrel418;
 
     // Spatial mode.
-    QMenu *file = AddMenu(MainMenuVBAP, "File", "File1");
-    Connect1 = AddItem(file, "Connect", "Connect1", &Self::Connect);
-    StereoMode = file->addAction("Stereo Mode");
+    QMenu *file = AddMenu(MainMenuVBAP, "&File", "File1");
+    Connect1 = AddItem(file, "&Connect", "Connect1", &Self::Connect);
+    StereoMode = file->addAction("S&tereo Mode");
     StereoMode->setObjectName("StereoMode");
     connect(StereoMode, &QAction::triggered, this, [this] { SetStereoMode(false); });
-    Exit1 = file->addAction("Exit");
+    Exit1 = file->addAction("E&xit");
     Exit1->setObjectName("Exit1");
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    QMenu *view = AddMenu(MainMenuVBAP, "View", "Windows1");
-    showTool(view, "Master", "Master1", [] { return static_cast<TformGeneral *>(formMaster); });
-    showTool(view, "Monitor", "Monitor1", [] { return static_cast<TformGeneral *>(formMonitor); });
-    showTool(view, "Virtual Sound Field", "Virtualroom1",
+    QMenu *view = AddMenu(MainMenuVBAP, "&View", "Windows1");
+    showTool(view, "&Master", "Master1", [] { return static_cast<TformGeneral *>(formMaster); });
+    showTool(view, "M&onitor", "Monitor1", [] { return static_cast<TformGeneral *>(formMonitor); });
+    showTool(view, "&Virtual Sound Field", "Virtualroom1",
              [] { return static_cast<TformGeneral *>(formVirtualRoom); });
     view->addSeparator();
-    QMenu *effects = view->addMenu("Effects");
+    QMenu *effects = view->addMenu("&Effects");
     effects->setObjectName("Effects1");
-    showTool(effects, "Channel 1", "Input11", [] { return static_cast<TformGeneral *>(formEffects1); });
-    showTool(effects, "Channel 2", "Input21", [] { return static_cast<TformGeneral *>(formEffects2); });
-    showTool(view, "Equalizer", "Equalizer1", [] { return static_cast<TformGeneral *>(formEqualizer); });
-    QMenu *spatialEffects = view->addMenu("Spatial Effects");
+    showTool(effects, "Channel &1", "Input11", [] { return static_cast<TformGeneral *>(formEffects1); });
+    showTool(effects, "Channel &2", "Input21", [] { return static_cast<TformGeneral *>(formEffects2); });
+    showTool(view, "E&qualizer", "Equalizer1", [] { return static_cast<TformGeneral *>(formEqualizer); });
+    QMenu *spatialEffects = view->addMenu("&Spatial Effects");
     spatialEffects->setObjectName("SpatialEffects1");
-    showTool(spatialEffects, "Channel 1", "Chanel11",
+    showTool(spatialEffects, "Channel &1", "Chanel11",
              [] { return static_cast<TformGeneral *>(formSpatialEffects1); });
-    showTool(spatialEffects, "Channel 2", "Chanel21",
+    showTool(spatialEffects, "Channel &2", "Chanel21",
              [] { return static_cast<TformGeneral *>(formSpatialEffects2); });
     view->addSeparator();
-    showTool(view, "Auto Move", "AutoMove1", [] { return static_cast<TformGeneral *>(formAutoMove); });
-    showTool(view, "Trajectory Editor", "Recording1", [] { return static_cast<TformGeneral *>(formRecord); });
-    showTool(view, "Trajectory Playlist", "Playlist1",
+    showTool(view, "&Auto Move", "AutoMove1", [] { return static_cast<TformGeneral *>(formAutoMove); });
+    showTool(view, "&Trajectory Editor", "Recording1", [] { return static_cast<TformGeneral *>(formRecord); });
+    showTool(view, "Trajectory &Playlist", "Playlist1",
              [] { return static_cast<TformGeneral *>(formPlaylist); });
     VBAPControl1 = view->addAction("VBAP Control");
     VBAPControl1->setObjectName("VBAPControl1");
     VBAPControl1->setVisible(false);
 
-    QMenu *settings = AddMenu(MainMenuVBAP, "Settings", "Settings1");
-    showModal(settings, "Loudspeaker Calibration...", "Calibration1",
+    QMenu *settings = AddMenu(MainMenuVBAP, "&Settings", "Settings1");
+    showModal(settings, "Loudspeaker &Calibration...", "Calibration1",
               [] { return static_cast<QWidget *>(formCalibration); });
-    showModal(settings, "Loudspeaker Setup...", "Loudspeakerssetup1",
+    showModal(settings, "&Loudspeaker Setup...", "Loudspeakerssetup1",
               [] { return static_cast<QWidget *>(formLSSetup); });
     settings->addSeparator();
-    showModal(settings, "Joysticks...", "Joysticks1",
+    showModal(settings, "&Joysticks...", "Joysticks1",
               [] { return static_cast<QWidget *>(formJoystickOptions); });
-    showModal(settings, "MIDI Setup...", "SyncSetup1", [] { return static_cast<QWidget *>(formSyncSetup); });
+    showModal(settings, "&MIDI Setup...", "SyncSetup1", [] { return static_cast<QWidget *>(formSyncSetup); });
     settings->addSeparator();
-    showModal(settings, "Stand Alone Modes...", "StandAloneModes1",
+    showModal(settings, "&Stand Alone Modes...", "StandAloneModes1",
               [] { return static_cast<QWidget *>(formStandAloneModes); });
     settings->addSeparator();
-    AddItem(settings, "Options...", "Options1", nullptr);
-    Updatefirmware1 = showModal(settings, "Update firmware...", "Updatefirmware1",
+    AddItem(settings, "&Options...", "Options1", nullptr);
+    Updatefirmware1 = showModal(settings, "&Update firmware...", "Updatefirmware1",
                                 []
                                 {
                                     formUpdateFirmware->OpenFromMenu();
@@ -239,36 +249,36 @@ void TformMainVantrel418::CreateMenus()
                                 });
     Updatefirmware1->setVisible(false);
 
-    QMenu *window = AddMenu(MainMenuVBAP, "Window", "Windows2");
-    AddItem(window, "Basic", "Basic1", &Self::BasicLayoutSpatial);
-    Custom1 = window->addMenu("Custom");
+    QMenu *window = AddMenu(MainMenuVBAP, "&Window", "Windows2");
+    AddItem(window, "&Basic", "Basic1", &Self::BasicLayoutSpatial);
+    Custom1 = window->addMenu("&Custom");
     Custom1->setObjectName("Custom1");
-    Presets1 = Custom1->addAction("Presets");
+    Presets1 = Custom1->addAction("&Presets");
     Presets1->setObjectName("Presets1");
     connect(Presets1, &QAction::triggered, this, [this] { LayoutPresetsClick(true); });
     Custom1->addSeparator()->setObjectName("N1");
 
-    QMenu *help = AddMenu(MainMenuVBAP, "Help", "Help1");
-    connect(help->addAction("Help..."), &QAction::triggered, this, [this] { HH(0, 0); });
+    QMenu *help = AddMenu(MainMenuVBAP, "&Help", "Help1");
+    connect(help->addAction("&Help..."), &QAction::triggered, this, [this] { HH(0, 0); });
     help->actions().back()->setObjectName("Help3");
-    AddItem(help, "Update...", "Update1", &Self::StartUpdater);
-    showModal(help, "About...", "About1", [] { return static_cast<QWidget *>(formAbout); });
+    AddItem(help, "&Update...", "Update1", &Self::StartUpdater);
+    showModal(help, "&About...", "About1", [] { return static_cast<QWidget *>(formAbout); });
 
     // Stereo mode.
-    file = AddMenu(MainMenuSPMS, "File", "asas1");
-    Connect2 = AddItem(file, "Connect", "Connect2", &Self::Connect);
-    SpatialMode = file->addAction("Spatial Mode");
+    file = AddMenu(MainMenuSPMS, "&File", "asas1");
+    Connect2 = AddItem(file, "&Connect", "Connect2", &Self::Connect);
+    SpatialMode = file->addAction("S&patial Mode");
     SpatialMode->setObjectName("SpatialMode");
     connect(SpatialMode, &QAction::triggered, this, [this] { SetSpatialMode(false); });
-    Exit2 = file->addAction("Exit");
+    Exit2 = file->addAction("E&xit");
     Exit2->setObjectName("Exit2");
     connect(Exit2, &QAction::triggered, this, &QWidget::close);
 
-    view = AddMenu(MainMenuSPMS, "View", "Windows3");
-    showTool(view, "Input Mixer", "InputEQs1", [] { return static_cast<TformGeneral *>(formInputMixer); });
-    showTool(view, "Output Mixer", "OutputMixer1",
+    view = AddMenu(MainMenuSPMS, "&View", "Windows3");
+    showTool(view, "&Input Mixer", "InputEQs1", [] { return static_cast<TformGeneral *>(formInputMixer); });
+    showTool(view, "&Output Mixer", "OutputMixer1",
              [] { return static_cast<TformGeneral *>(formOutputMixer); });
-    QMenu *systems = view->addMenu("Systems");
+    QMenu *systems = view->addMenu("&Systems");
     systems->setObjectName("Systems1");
     for (int k = 1; k <= 6; ++k)
     {
@@ -284,34 +294,34 @@ void TformMainVantrel418::CreateMenus()
                 });
         systemItems.push_back(item);
     }
-    showTool(view, "Monitor", "Monitor2", [] { return static_cast<TformGeneral *>(formMonitor); });
+    showTool(view, "&Monitor", "Monitor2", [] { return static_cast<TformGeneral *>(formMonitor); });
 
-    settings = AddMenu(MainMenuSPMS, "Settings", "Settings2");
-    showModal(settings, "Stand Alone Modes...", "StandAloneModes2",
+    settings = AddMenu(MainMenuSPMS, "&Settings", "Settings2");
+    showModal(settings, "&Stand Alone Modes...", "StandAloneModes2",
               [] { return static_cast<QWidget *>(formStandAloneModes); });
-    Updatefirmware2 = showModal(settings, "Update firmware...", "Updatefirmware2",
+    Updatefirmware2 = showModal(settings, "&Update firmware...", "Updatefirmware2",
                                 []
                                 {
                                     formUpdateFirmware->OpenFromMenu();
                                     return static_cast<QWidget *>(formUpdateFirmware);
                                 });
     Updatefirmware2->setVisible(false);
-    AddItem(settings, "Options...", "Options2", nullptr);
+    AddItem(settings, "&Options...", "Options2", nullptr);
 
-    window = AddMenu(MainMenuSPMS, "Window", "Window1");
-    AddItem(window, "Basic", "Basic2", &Self::BasicLayoutStereo);
-    Custom2 = window->addMenu("Custom");
+    window = AddMenu(MainMenuSPMS, "&Window", "Window1");
+    AddItem(window, "&Basic", "Basic2", &Self::BasicLayoutStereo);
+    Custom2 = window->addMenu("&Custom");
     Custom2->setObjectName("Custom2");
-    Presets2 = Custom2->addAction("Presets");
+    Presets2 = Custom2->addAction("&Presets");
     Presets2->setObjectName("Presets2");
     connect(Presets2, &QAction::triggered, this, [this] { LayoutPresetsClick(false); });
     Custom2->addSeparator()->setObjectName("N2");
 
-    help = AddMenu(MainMenuSPMS, "Help", "Help2");
-    connect(help->addAction("Help..."), &QAction::triggered, this, [this] { HH(0, 0); });
+    help = AddMenu(MainMenuSPMS, "&Help", "Help2");
+    connect(help->addAction("&Help..."), &QAction::triggered, this, [this] { HH(0, 0); });
     help->actions().back()->setObjectName("Help4");
-    AddItem(help, "Update...", "Update2", &Self::StartUpdater);
-    showModal(help, "About...", "About2", [] { return static_cast<QWidget *>(formAbout); });
+    AddItem(help, "&Update...", "Update2", &Self::StartUpdater);
+    showModal(help, "&About...", "About2", [] { return static_cast<QWidget *>(formAbout); });
 
     // Both Options items: the options dialog reports its changes to OptionsChanged.
     for (const char *name : {"Options1", "Options2"})
@@ -441,10 +451,45 @@ void TformMainVantrel418::RestoreSettings()
 
 void TformMainVantrel418::SetMainBounds(int left, int top, int width, int height)
 {
-    // A move made here is not one the tool windows follow.
-    lastKnownPos = QPoint(left, top);
-    move(left, top);
-    resize(width, height);
+    // Stored bounds may lie off every screen or exceed it (a monitor unplugged, a hostile file),
+    // or be too small for the menus.
+    const QSize least = minimumSizeHint();
+    const QRect bounds = WindowPlacement::FitBounds(this, left, top, std::max(width, least.width()),
+                                                    std::max(height, least.height()));
+    // A move made here is not one the tool windows follow: they are placed for this place.
+    lastKnownPos = bounds.topLeft();
+    normalBounds = bounds;
+    move(bounds.topLeft());
+    resize(bounds.size());
+}
+
+void TformMainVantrel418::FollowMainWindow()
+{
+    const QPoint now = pos();
+    const QPoint delta = now - lastKnownPos;
+    lastKnownPos = now;
+    if (delta.isNull())
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tool = qobject_cast<TformGeneral *>(window))
+            tool->move(tool->pos() + delta);
+}
+
+bool TformMainVantrel418::InNormalState() const
+{
+    return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
+QRect TformMainVantrel418::NormalBounds() const
+{
+    return InNormalState() ? QRect(pos(), size()) : normalBounds;
+}
+
+void TformMainVantrel418::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (InNormalState())
+        normalBounds.setSize(size());
 }
 
 void TformMainVantrel418::showEvent(QShowEvent *event)
@@ -479,13 +524,25 @@ void TformMainVantrel418::FormShow()
     std::error_code ignored;
     std::filesystem::remove(ProgramFolder::File("logs/log.log"), ignored);
 
-    // Moves from here on are the operator's: the tool windows follow them.
-    lastKnownPos = pos();
+    // Moves from here on are followed by the tool windows; so is the move that the first show
+    // made (a maximised start), which they have not followed yet.
     QTimer::singleShot(0, this,
                        [this]
                        {
-                           lastKnownPos = pos();
+                           if (InNormalState())
+                           {
+                               // Now that the frame is known, the whole window must fit; the tool
+                               // windows were fitted on their own and stay.
+                               const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height());
+                               if (fitted != QRect(pos(), size()))
+                               {
+                                   move(fitted.topLeft());
+                                   resize(fitted.size());
+                               }
+                               lastKnownPos = pos();
+                           }
                            following = true;
+                           FollowMainWindow();
                            if (closePending)
                                CloseWhenPossible();
                        });
@@ -591,7 +648,7 @@ void TformMainVantrel418::BasicLayoutSpatial()
     for (TformGeneral *window : std::initializer_list<TformGeneral *>{formMaster, formVirtualRoom})
     {
         window->switchShowHide->SetStateOn(true);
-        window->move(x, y);
+        PlaceInClientArea(window, x, y);
         window->show();
         y += window->height();
     }
@@ -613,7 +670,7 @@ void TformMainVantrel418::BasicLayoutStereo()
     for (TformGeneral *window : std::initializer_list<TformGeneral *>{formInputMixer, formOutputMixer})
     {
         window->switchShowHide->SetStateOn(true);
-        window->move(x, y);
+        PlaceInClientArea(window, x, y);
         window->show();
         x += window->width();
     }
@@ -624,6 +681,12 @@ void TformMainVantrel418::BasicLayoutStereo()
         formSPMS->Place(formInputMixer->width(), formOutputMixer->height(),
                         mdiArea->width() - formInputMixer->width() - 4,
                         mdiArea->height() - formOutputMixer->height() - 4, 0);
+}
+
+void TformMainVantrel418::PlaceInClientArea(TformGeneral *window, int x, int y)
+{
+    const QRect client(mdiArea->mapToGlobal(QPoint(0, 0)), mdiArea->size());
+    window->move(WindowPlacement::FitInto(x, y, window->width(), window->height(), client).topLeft());
 }
 
 std::vector<TformGeneral *> TformMainVantrel418::SpatialLayoutWindows()
@@ -900,7 +963,17 @@ void TformMainVantrel418::LayoutPresetsClick(bool spatial)
 bool TformMainVantrel418::HH(int command, int data)
 {
     if (formHelp == nullptr)
+    {
         formHelp = new TformHelp(this);
+        // Beside the main window where the screen has room, else over it; wholly on the screen.
+        const QRect main = frameGeometry();
+        const QSize frame = formHelp->size() + WindowPlacement::FrameExtra(formHelp, this);
+        const QRect area = WindowPlacement::AvailableAreaFor(main.x(), main.y(), main.width(), main.height());
+        int left = main.right() + 1;
+        if (left + frame.width() > area.right() + 1)
+            left = main.left() - frame.width();
+        formHelp->move(WindowPlacement::FitInto(left, main.top(), frame.width(), frame.height(), area).topLeft());
+    }
     if (command != 0 || data != 0)
         formHelp->ShowContext(data);
     else
@@ -916,14 +989,11 @@ void TformMainVantrel418::StartUpdater()
 void TformMainVantrel418::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    const QPoint now = pos();
-    const QPoint delta = now - lastKnownPos;
-    lastKnownPos = now;
-    if (!following || !isVisible() || delta.isNull())
-        return;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *tool = qobject_cast<TformGeneral *>(window))
-            tool->move(tool->pos() + delta);
+    if (InNormalState() && isVisible())
+        normalBounds.moveTopLeft(pos());
+    // Before the first show has completed the tool windows stay placed for lastKnownPos.
+    if (following && isVisible())
+        FollowMainWindow();
 }
 
 void TformMainVantrel418::RequestClose()
@@ -999,10 +1069,12 @@ void TformMainVantrel418::SaveSettingsFile()
     XmlElement root = document.CreateRoot("settings");
     root.AddText("mode", formVBAP != nullptr ? "VBAP" : "SPMS");
     XmlElement main = root.Add("formMain");
-    const QRect bounds = isMaximized() ? normalGeometry() : geometry();
-    const QPoint origin = isMaximized() ? bounds.topLeft() : pos();
-    main.AddInt("left", origin.x());
-    main.AddInt("top", origin.y());
+    // The bounds of the normal state; the tool windows are written in the same frame, as they lie
+    // when the main window is there (a maximised main window has moved them along).
+    const QRect bounds = NormalBounds();
+    const QPoint toolOffset = bounds.topLeft() - lastKnownPos;
+    main.AddInt("left", bounds.x());
+    main.AddInt("top", bounds.y());
     main.AddInt("width", bounds.width());
     main.AddInt("height", bounds.height());
     main.AddYesNo("maximized", isMaximized());
@@ -1017,21 +1089,21 @@ void TformMainVantrel418::SaveSettingsFile()
     SPMSRoom->SaveToXML(root.Add("SPMSRoom"));
     DeleteGlobal(SPMSRoom);
 
-    WriteToolWindow(root, "formMaster", formMaster);
-    WriteToolWindow(root, "formEqualizer", formEqualizer);
-    WriteToolWindow(root, "formVirtualRoom", formVirtualRoom);
-    WriteToolWindow(root, "formMonitor", formMonitor);
-    WriteToolWindow(root, "formAutoMove", formAutoMove);
-    WriteToolWindow(root, "formEffects1", formEffects1);
+    WriteToolWindow(root, "formMaster", formMaster, toolOffset);
+    WriteToolWindow(root, "formEqualizer", formEqualizer, toolOffset);
+    WriteToolWindow(root, "formVirtualRoom", formVirtualRoom, toolOffset);
+    WriteToolWindow(root, "formMonitor", formMonitor, toolOffset);
+    WriteToolWindow(root, "formAutoMove", formAutoMove, toolOffset);
+    WriteToolWindow(root, "formEffects1", formEffects1, toolOffset);
     DeleteGlobal(formEffects1);
-    WriteToolWindow(root, "formEffects2", formEffects2);
+    WriteToolWindow(root, "formEffects2", formEffects2, toolOffset);
     DeleteGlobal(formEffects2);
-    WriteToolWindow(root, "formSpatialEffects1", formSpatialEffects1);
+    WriteToolWindow(root, "formSpatialEffects1", formSpatialEffects1, toolOffset);
     DeleteGlobal(formSpatialEffects1);
-    WriteToolWindow(root, "formSpatialEffects2", formSpatialEffects2);
+    WriteToolWindow(root, "formSpatialEffects2", formSpatialEffects2, toolOffset);
     DeleteGlobal(formSpatialEffects2);
-    WriteToolWindow(root, "formRecord", formRecord);
-    WriteToolWindow(root, "formPlaylist", formPlaylist);
+    WriteToolWindow(root, "formRecord", formRecord, toolOffset);
+    WriteToolWindow(root, "formPlaylist", formPlaylist, toolOffset);
     formLSSetup->SaveSettings(root.Add("formLSSetup"));
     Joysticks::j1->SaveToXML(root.Add("j1"));
     DeleteGlobal(Joysticks::j1);
@@ -1039,8 +1111,8 @@ void TformMainVantrel418::SaveSettingsFile()
     DeleteGlobal(Joysticks::j2);
     Joysticks::j3->SaveToXML(root.Add("j3"));
     DeleteGlobal(Joysticks::j3);
-    WriteToolWindow(root, "formInputMixer", formInputMixer);
-    WriteToolWindow(root, "formOutputMixer", formOutputMixer);
+    WriteToolWindow(root, "formInputMixer", formInputMixer, toolOffset);
+    WriteToolWindow(root, "formOutputMixer", formOutputMixer, toolOffset);
     settingsGlobal->SaveToXML(root.Add("globalSettings"));
     DeleteGlobal(settingsGlobal);
     formSyncSetup->SaveSettings(root.Add("midiSettings"));

@@ -114,15 +114,25 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CreateMenus();
     QMenu *AddMenu(std::vector<QMenu *> &menus, const QString &title, const char *name);
     QAction *AddItem(QMenu *menu, const QString &text, const char *name, void (TformMainVantrel418::*slot)());
     void UseMenu(const std::vector<QMenu *> &menus);
+    // Places the main window at the bounds fitted to the screens (the frame's position, the size
+    // within the frame); the tool windows are taken as placed for that place.
     void SetMainBounds(int left, int top, int width, int height);
+    // Moves the tool windows by the main window's move since lastKnownPos.
+    void FollowMainWindow();
+    bool InNormalState() const;
+    // The frame position and size of the normal state, also while maximised or minimised.
+    QRect NormalBounds() const;
     // The screen position of the client area once the view is in the normal state.
     QPoint ClientOrigin(ViewWindow *view);
+    // Moves a tool window to (x, y), or as little away from it as keeps it within the client area.
+    void PlaceInClientArea(TformGeneral *window, int x, int y);
     void PlaceMainWindow(int left, int top, int width, int height, int state);
     // The main window and the view from "fs0" and "fs1" of a layout; throws when one is missing.
     void PlaceLayoutWindows(const XmlElement &preset, ViewWindow *view);
@@ -138,7 +148,9 @@ private:
     bool reconnectPending = false;
     bool firmwareBusy = false;
     bool following = false;
+    // The main window's place for which the tool windows are placed (they follow its moves).
     QPoint lastKnownPos;
+    QRect normalBounds;
 };
 
 extern TformMainVantrel418 *formMainVantrel418;

@@ -1,7 +1,10 @@
 #include "shell/ViewWindow.h"
 
+#include "shell/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <algorithm>
 
 ViewWindow::ViewWindow(QMdiArea *area, const QString &caption)
 {
@@ -14,7 +17,13 @@ ViewWindow::ViewWindow(QMdiArea *area, const QString &caption)
 void ViewWindow::Place(int left, int top, int width, int height, int state)
 {
     showNormal();
-    setGeometry(left, top, width, height);
+    // Stored bounds are kept within the document area once it has its size.
+    const QMdiArea *area = mdiArea();
+    const QSize room = area != nullptr ? area->viewport()->size() : QSize();
+    if (room.width() > 1 && room.height() > 1)
+        setGeometry(WindowPlacement::FitInto(left, top, width, height, QRect(QPoint(0, 0), room)));
+    else
+        setGeometry(left, top, std::max(1, width), std::max(1, height));
     if (state == 2)
         showMaximized();
     else if (state == 1)

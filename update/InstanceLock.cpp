@@ -7,7 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-InstanceLock::InstanceLock(const QString &folder) : path(folder + QLatin1Char('/') + QLatin1String(FileName))
+InstanceLock::InstanceLock(const QString &folder, const char *fileName)
+    : path(folder + QLatin1Char('/') + QLatin1String(fileName))
 {
 }
 

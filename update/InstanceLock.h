@@ -10,6 +10,8 @@ class InstanceLock
 {
 public:
     static constexpr char FileName[] = "Vantrel418.lock";
+    // The updater's own lock beside it: one updater runs at a time.
+    static constexpr char UpdaterFileName[] = "Vantrel418Update.lock";
 
     enum class Probe
     {
@@ -18,8 +20,8 @@ public:
         Failed,        // the lock file cannot be used; see ErrorText
     };
 
-    // The lock file in the given folder.
-    explicit InstanceLock(const QString &folder);
+    // The lock file in the given folder: the main program's, or another one by its name.
+    explicit InstanceLock(const QString &folder, const char *fileName = FileName);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;

@@ -13,11 +13,15 @@ constexpr qsizetype PrefixLength = 11;
 constexpr qsizetype ExtensionLength = 4;
 constexpr qsizetype MinNameLength = 16;
 
-bool IsForbidden(QChar c)
+// Control characters (Unicode category Cc, also C1 such as U+0085) and format characters (Cf,
+// such as U+202E, which reverses how the rest of the name reads in the boxes), and the characters
+// that file names on other systems may not hold.
+bool IsForbidden(char32_t c)
 {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Control || category == QChar::Other_Format)
         return true;
-    switch (c.unicode())
+    switch (c)
     {
     case ':':
     case '<':
@@ -52,7 +56,7 @@ std::optional<QString> InstallerName(const QByteArray &answer)
         return std::nullopt;
     if (name.back() == QLatin1Char('.') || name.back() == QLatin1Char(' '))
         return std::nullopt;
-    for (const QChar c : name)
+    for (const char32_t c : name.toUcs4())
         if (IsForbidden(c))
             return std::nullopt;
     return name;

@@ -176,7 +176,26 @@ void TformUpdate::FormActivate()
         return;
     firstActivate = false;
     ReadInstalledVersion();
+    if (ReportMissingSettings())
+        return;
     CheckLatestVersion();
+}
+
+bool TformUpdate::ReportMissingSettings()
+{
+    // Without a server there is nothing to ask, and without a key no installer could be run:
+    // either is said before anything goes over the network.
+    QString text;
+    if (baseURL.isEmpty())
+        text = NoServerText;
+    else if (settings.signerKeys.isEmpty())
+        text = NoKeyText;
+    else
+        return false;
+    SetStatus(text);
+    prompter.Warn(text);
+    SetState(State::Idle);
+    return true;
 }
 
 void TformUpdate::ReadInstalledVersion()

@@ -50,6 +50,11 @@ public:
     };
     Q_ENUM(State)
 
+    static constexpr char NoServerText[] = "No update server is configured.";
+    static constexpr char NoKeyText[] =
+        "No publisher key is configured for the updater, so no installer could be checked. Nothing is "
+        "downloaded.";
+
     TformUpdate(const UpdaterSettings &settings, Prompter &prompter, FileChooser &fileChooser,
                 InstallerLauncher &launcher, QWidget *parent = nullptr);
     ~TformUpdate() override;
@@ -60,6 +65,8 @@ public:
     // Runs the check on the first activation only.
     void FormActivate();
     void ReadInstalledVersion();
+    // Says so when update.ini names no server or no publisher key; true then.
+    bool ReportMissingSettings();
     void CheckLatestVersion();
     bool IsNewerVersion() const;
     // Starts the download; called while a download runs, it cancels it.

@@ -1,6 +1,8 @@
 #include "update/UpdaterProgram.h"
 
+#include "update/InstanceLock.h"
 #include "update/Prompter.h"
+#include "update/RuntimeFolder.h"
 #include "update/TformUpdate.h"
 #include "update/UpdaterSettings.h"
 #include "update/VersionIni.h"
@@ -31,6 +33,19 @@ QString ProgramFolder()
 int Run(Prompter &prompter, FileChooser &fileChooser, InstallerLauncher &launcher)
 {
     QString error;
+    // A second updater would race the first for the main program's lock: it says so and ends.
+    // Without a runtime folder the updater runs on; its probe of the main program reports that.
+    std::optional<InstanceLock> updaterLock;
+    if (const auto runtime = RuntimeFolder::Path(error))
+    {
+        updaterLock.emplace(*runtime, InstanceLock::UpdaterFileName);
+        if (updaterLock->TryLock() == InstanceLock::Probe::HeldElsewhere)
+        {
+            prompter.Warn(QString::fromLatin1(AlreadyRunning));
+            return 0;
+        }
+    }
+
     auto settings = UpdaterSettings::Load(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("update.ini")), error);
     if (!settings)

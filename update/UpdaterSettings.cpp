@@ -49,9 +49,9 @@ std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QSt
     }
 
     UpdaterSettings settings;
-    const QString server = TextOf(ini.value(QStringLiteral("Server")));
+    const QString server = TextOf(ini.value(QStringLiteral("Server"))).trimmed();
     settings.baseURL = UpdateFolderOf(server);
-    if (settings.baseURL.isEmpty())
+    if (settings.baseURL.isEmpty() && !server.isEmpty())
     {
         error = QStringLiteral("%1: \"Server\" must be http://host or https://host (with an optional port), "
                                "not \"%2\"")

@@ -14,7 +14,8 @@ public:
     // The fixed path of the update folder on the update server.
     static constexpr char UpdatePath[] = "/update/Vantrel418/";
 
-    // The update folder: the server from update.ini followed by UpdatePath.
+    // The update folder: the server from update.ini followed by UpdatePath; empty when update.ini
+    // names no server.
     QString baseURL;
     // The publisher's Ed25519 public keys (32 bytes each): an installer runs only when one of
     // them signed it. Empty: nothing is ever run.
@@ -29,8 +30,8 @@ public:
     int closeWaitLimitMs = 60000;
 
     // Reads update.ini: "Server" (scheme "http" or "https", host, optional port; nothing else)
-    // and "SignerKeys" (public keys in hex, separated by commas or blanks). Nothing and a reason
-    // when the file cannot be read or a value is not valid.
+    // and "SignerKeys" (public keys in hex, separated by commas or blanks); both may be missing or
+    // empty. Nothing and a reason when the file cannot be read or a value is not valid.
     static std::optional<UpdaterSettings> Load(const QString &iniPath, QString &error);
 
     // The update folder of a server given as "http[s]://host[:port]"; empty when it is not one.

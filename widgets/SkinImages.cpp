@@ -14,10 +14,13 @@ QImage Keyed(const QImage &image, QRgb key)
 {
     QImage result = Argb(image);
     const QRgb rgbKey = key & 0x00FFFFFF;
-    for (int y = 0; y < result.height(); ++y)
+    // Plots key every picture they publish: the bounds are read once, not per pixel.
+    const int width = result.width();
+    const int height = result.height();
+    for (int y = 0; y < height; ++y)
     {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (qAlpha(line[x]) == 255 && (line[x] & 0x00FFFFFF) == rgbKey)
                 line[x] = 0;
     }

@@ -4,8 +4,10 @@
 #include "scene/ReflectionUploads.h"
 #include "tests/scene/SceneFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace
 {
@@ -270,8 +272,15 @@ TEST_F(DeviceUpdateTest, AMoveDuringTheFlushIsSentWithTheNextTick)
         if (!moveNow)
             return;
         moveNow = false;
-        std::lock_guard guard(room->SceneLock()); // as the mouse or MIDI would
-        Source(2).MoveBy(3.0f, 0.0f);
+        // From another thread, as the mouse or MIDI would: the tick holds the device lock here,
+        // and the scene lock is never taken inside it.
+        std::thread mover(
+            [&]
+            {
+                std::lock_guard guard(room->SceneLock());
+                Source(2).MoveBy(3.0f, 0.0f);
+            });
+        mover.join();
     };
     Tick();
     EXPECT_TRUE(LastTickOf(Kind::DirectDoppler).empty());
@@ -279,6 +288,36 @@ TEST_F(DeviceUpdateTest, AMoveDuringTheFlushIsSentWithTheNextTick)
     const auto blocks = LastTickOf(Kind::DirectDoppler);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].words[0], 2);
+}
+
+// The diagnostics read the tick's timing and a source's device state from another thread while
+// the tick runs (under ThreadSanitizer a getter that skips the device lock is reported).
+TEST_F(DeviceUpdateTest, TimingAndDeviceStateCanBeReadWhileTheTickRuns)
+{
+    SetModel(TVirtualRoom::MotionOptimized);
+    SetSquareSpeakers();
+    room->StartScene();
+    std::atomic<bool> done = false;
+    std::thread reader(
+        [&]
+        {
+            float sum = 0.0f;
+            while (!done)
+                sum += static_cast<float>(room->GetFrames()) + room->GetAccumulatedMs() + room->GetElapsedMs() +
+                       room->GetLeadMs() + room->GetCoveredMs() +
+                       static_cast<float>(Source(1).GetDirectDelay() + Source(1).GetRegisterDelays().size() +
+                                          Source(1).GetRelativeImages().size()) +
+                       Source(1).GetDirectGains()[0];
+            EXPECT_TRUE(std::isfinite(sum));
+        });
+    for (int i = 0; i < 40; ++i)
+    {
+        Source(1).MoveBy(0.01f, 0.0f);
+        Tick();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GE(room->GetFrames(), 1);
 }
 
 TEST_F(DeviceUpdateTest, AUnityGainIsSentAsTheLargestWordAfterAFadeIn)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
@@ -171,6 +172,64 @@ TEST_F(PeriodicTimerTest, StopFromTheCallbackEndsTheThreadAfterThatCall)
     clock->Advance(100ms);
     timer.Stop();
     EXPECT_EQ(log.Ms().size(), 1u);
+}
+
+TEST_F(PeriodicTimerTest, StartWhileRunningKeepsTheRunningThread)
+{
+    PeriodicTimer timer(
+        25ms, [&] { log.Record(clock->Now()); }, clock);
+    timer.Start();
+    auto second = std::async(std::launch::async, [&] { timer.Start(); });
+    ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
+    clock->Advance(25ms);
+    ASSERT_TRUE(log.WaitFor(1));
+    timer.Stop();
+    EXPECT_EQ(log.Ms(), (std::vector<long long>{25}));
+}
+
+// Stops from the callback, from the owner and from a third thread, all at once, round after
+// round: each Stop that is not the callback's returns only when no call runs any more, and no
+// call follows.
+TEST_F(PeriodicTimerTest, StopsFromTheCallbackAndOtherThreadsRaceSafely)
+{
+    std::atomic<bool> inCall = false;
+    std::atomic<int> callsAfterStop = 0;
+    PeriodicTimer *self = nullptr;
+    PeriodicTimer timer(
+        25ms,
+        [&]
+        {
+            inCall = true;
+            log.Record(clock->Now());
+            self->Stop();
+            inCall = false;
+        },
+        clock);
+    self = &timer;
+    for (int round = 0; round < 50; ++round)
+    {
+        const std::size_t before = log.Ms().size();
+        timer.Start();
+        clock->Advance(25ms);
+        std::atomic<bool> go = false;
+        const auto stopper = [&]
+        {
+            while (!go)
+                std::this_thread::yield();
+            timer.Stop();
+            if (inCall)
+                ++callsAfterStop;
+        };
+        std::thread owner(stopper);
+        std::thread other(stopper);
+        go = true;
+        owner.join();
+        other.join();
+        ASSERT_FALSE(timer.IsRunning());
+        clock->Advance(100ms);
+        EXPECT_LE(log.Ms().size(), before + 1);
+    }
+    EXPECT_EQ(callsAfterStop, 0);
 }
 
 } // namespace

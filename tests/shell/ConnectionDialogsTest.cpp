@@ -9,6 +9,7 @@
 #include "shell/TformUpdateFirmware.h"
 #include "shell/XmlDocument.h"
 #include "tests/support/RecordingMessages.h"
+#include "tests/support/SimUnitFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <QLabel>
@@ -301,6 +302,32 @@ TEST(FirmwareDialog, UpdateWithoutALinkFailsAndOffersReconnect)
     EXPECT_FALSE(dialog.bUpdate->isEnabled());
     EXPECT_FALSE(dialog.Busy());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A unit linked over the libftdi1 port on a fake chip counts as real: the stand-in images are
+// not sent, the dialog says why.
+class FirmwareDialogOnARealPort : public SimUnitFixture
+{
+protected:
+    FirmwareDialogOnARealPort() { port = Port::FakeChip; }
+};
+
+TEST_F(FirmwareDialogOnARealPort, UpdateWithStandInImagesSendsNothing)
+{
+    ASSERT_TRUE(FirmwareImages::StandIns());
+    RecordingMessages messages;
+    auto link = ConnectInMode(2);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->RealUnit());
+    TformUpdateFirmware dialog(nullptr);
+    dialog.OpenForOffer();
+    dialog.TransferFirmware();
+    EXPECT_EQ(messages.Texts(RecordingMessages::Kind::Warning),
+              std::vector<std::string>{FirmwareImages::NoFirmware});
+    EXPECT_EQ(dialog.StatusText(), "Error! Try reconnecting.");
+    EXPECT_FALSE(dialog.Busy());
+    EXPECT_TRUE(log->Writes().empty());
+    EXPECT_EQ(unit->ImagesReceived(), 0);
 }
 
 TEST(FirmwareImages, ThreeWellFormedImagesOfTheExpectedLengths)

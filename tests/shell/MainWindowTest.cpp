@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 
 namespace
@@ -27,15 +28,6 @@ namespace
 
 using Kind = RecordingMessages::Kind;
 using MainWindow = ProgramFixture;
-
-std::vector<TformGeneral *> AllToolWindows()
-{
-    std::vector<TformGeneral *> tools;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *tool = qobject_cast<TformGeneral *>(window))
-            tools.push_back(tool);
-    return tools;
-}
 
 QAction *Item(const char *name)
 {
@@ -136,13 +128,15 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
             Item("Basic1")->trigger();
             QApplication::processEvents();
             const QPoint client = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
+            const QMdiArea *area = formMainVantrel418->mdiArea;
             EXPECT_EQ(formMaster->pos(), client);
             EXPECT_TRUE(formMaster->switchShowHide->StateOn());
-            EXPECT_EQ(formVirtualRoom->pos(), client + QPoint(0, formMaster->height()));
+            // Below the master window, unless that would reach past the client area's bottom edge.
+            EXPECT_EQ(formVirtualRoom->pos(),
+                      client + QPoint(0, std::min(formMaster->height(), area->height() - formVirtualRoom->height())));
             EXPECT_TRUE(formMaster->isVisible());
             EXPECT_TRUE(formVirtualRoom->isVisible());
             EXPECT_FALSE(formEqualizer->isVisible());
-            const QMdiArea *area = formMainVantrel418->mdiArea;
             EXPECT_EQ(formVBAP->State(), 0);
             EXPECT_EQ(
                 formVBAP->geometry(),
@@ -153,7 +147,9 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
             Item("Basic2")->trigger();
             QApplication::processEvents();
             EXPECT_EQ(formInputMixer->pos(), client);
-            EXPECT_EQ(formOutputMixer->pos(), client + QPoint(formInputMixer->width(), 0));
+            // Beside the input mixer, unless that would reach past the client area's right edge.
+            EXPECT_EQ(formOutputMixer->pos(),
+                      client + QPoint(std::min(formInputMixer->width(), area->width() - formOutputMixer->width()), 0));
             EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn());
             EXPECT_EQ(formSPMS->geometry(), QRect(formInputMixer->width(), formOutputMixer->height(),
                                                   area->width() - formInputMixer->width() - 4,

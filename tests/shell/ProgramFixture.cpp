@@ -4,8 +4,10 @@
 #include "platform/Application.h"
 #include "tests/support/FakeMidiInput.h"
 #include "shell/ProgramEntry.h"
+#include "shell/TformGeneral.h"
 #include "shell/TformMainVantrel418.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdlib>
@@ -269,7 +271,7 @@ std::string FullSettings()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings>"
            "<mode>VBAP</mode>"
-           "<formMain><left>40</left><top>30</top><width>900</width><height>640</height>"
+           "<formMain><left>40</left><top>30</top><width>700</width><height>520</height>"
            "<maximized>no</maximized></formMain>"
            "<formVBAP><left>10</left><top>10</top><width>400</width><height>300</height><state>norm</state>"
            "<colorBackground>1</colorBackground><colorRoom>2</colorRoom><colorSource1>3</colorSource1>"
@@ -303,4 +305,13 @@ std::string FullSettings()
            "<midiControlNr>1</midiControlNr><midiControlId0>1001</midiControlId0>"
            "<midiControlCH0>3</midiControlCH0><midiControlCC0>20</midiControlCC0></midiSettings>"
            "</settings>";
+}
+
+std::vector<TformGeneral *> AllToolWindows()
+{
+    std::vector<TformGeneral *> tools;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tool = qobject_cast<TformGeneral *>(window))
+            tools.push_back(tool);
+    return tools;
 }

@@ -42,6 +42,10 @@ private:
     bool hadRuntime = false;
 };
 
+class TformGeneral;
+// Every tool window of the program, shown or not.
+std::vector<TformGeneral *> AllToolWindows();
+
 // A settings document in which every owner holds a value that differs from its defaults.
 std::string FullSettings();
 // The elements of settings.xml in the writer's order.

@@ -185,6 +185,38 @@ TEST_F(UpdaterFlow, CheckComparesVersionsAndAppliesTheNameRules)
     EXPECT_EQ(prompter.shown, QStringList{Problem});
 }
 
+TEST_F(UpdaterFlow, AMissingServerOrKeyIsSaidBeforeAnyRequest)
+{
+    Publish(installer);
+    const QString folderURL = settings.baseURL;
+    const QList<QByteArray> keys = settings.signerKeys;
+    struct Case
+    {
+        const char *title;
+        bool server;
+        bool keys;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"no server", false, true, TformUpdate::NoServerText},
+        {"no key", true, false, TformUpdate::NoKeyText},
+        {"neither", false, false, TformUpdate::NoServerText},
+    };
+    for (const Case &c : cases)
+    {
+        settings.baseURL = c.server ? folderURL : QString();
+        settings.signerKeys = c.keys ? keys : QList<QByteArray>{};
+        prompter.shown.clear();
+        TformUpdate form(settings, prompter, chooser, launcher);
+        EXPECT_EQ(Run(form), TformUpdate::State::Idle) << c.title;
+        EXPECT_EQ(form.StatusText(), QString::fromLatin1(c.text)) << c.title;
+        EXPECT_EQ(prompter.shown, QStringList{"! " + QString::fromLatin1(c.text)}) << c.title;
+        EXPECT_EQ(form.lYV->text(), QStringLiteral("1.1")) << c.title;
+    }
+    EXPECT_FALSE(launcher.started.has_value());
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
 struct InstallCase
 {
     const char *title;
@@ -222,8 +254,6 @@ TEST_F(UpdaterFlow, OnlyTheCheckedInstallerRunsAndNothingIsLeftOtherwise)
     const QString otherName =
         QStringLiteral("! The downloaded installer is signed by the publisher for another file than "
                        "\"Vantrel418_1.2.run\". It was not started.");
-    const QString noKey = QStringLiteral("! The downloaded installer cannot be checked: no publisher key is "
-                                         "configured for the updater. It was not started.");
     const auto closed = TformUpdate::State::Closed;
     const auto idle = TformUpdate::State::Idle;
 
@@ -241,7 +271,6 @@ TEST_F(UpdaterFlow, OnlyTheCheckedInstallerRunsAndNothingIsLeftOtherwise)
         {"older one under a newer name", older,     {},          true,  yes,    nullptr,             {Offer, otherName},                  closed, false},
         {"signed by another key",       strangers,  {},          true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
         {"unsigned",                    payload,    {},          true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},
-        {"no key configured",           installer,  {},          false, yes,    nullptr,             {Offer, noKey},                      closed, false},
         {"not found",                   installer,  notFound,    true,  yes,    nullptr,             {Offer, Problem},                    idle,   false},
         {"cut short",                   installer,  cut,         true,  yes,    nullptr,             {Offer, Problem},                    idle,   false},
         {"cut short without a length",  installer,  cutNoLength, true,  yes,    nullptr,             {Offer, NotSigned},                  closed, false},

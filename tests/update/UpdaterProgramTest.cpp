@@ -5,6 +5,8 @@
 #include "tests/update/MiniHttpServer.h"
 #include "tests/update/TestSigner.h"
 #include "update/DetachedInstallerLauncher.h"
+#include "update/InstanceLock.h"
+#include "update/UpdaterProgram.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -182,6 +184,22 @@ TEST_F(UpdaterProgram, SettingsThatCannotBeUsedAreReported)
     EXPECT_TRUE(boxes.front().startsWith("! The updater's settings cannot be used.\\n"))
         << boxes.front().toStdString();
     EXPECT_TRUE(boxes.front().contains("update.ini"));
+}
+
+TEST_F(UpdaterProgram, ASecondUpdaterSaysSoAndEnds)
+{
+    PublishSignedInstaller();
+    InstanceLock first(Root() + "/runtime", InstanceLock::UpdaterFileName);
+    ASSERT_EQ(first.TryLock(), InstanceLock::Probe::Taken);
+    int code = -1;
+    EXPECT_EQ(RunUpdater(&code), QStringList{"! " + QString::fromLatin1(::UpdaterProgram::AlreadyRunning)});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    // Once the first has ended, the next one runs.
+    first.Release();
+    EXPECT_EQ(RunUpdater(&code).value(0), Offer);
+    EXPECT_EQ(ReadLine(markerFd), QByteArray("-silent\n"));
 }
 
 TEST_F(UpdaterProgram, SigningKeyIsPrivateAndNeverOverwritten)

@@ -42,7 +42,8 @@ TEST(UpdaterSettings, ServerAndKeysAreReadAndChecked)
         {"keys by blank only", "Server=http://h\nSignerKeys=" + KeyA + " " + KeyB + "\n",
          "http://h/update/Vantrel418/", 2},
         {"section header", "[General]\nServer=http://h\n", "http://h/update/Vantrel418/", 0},
-        {"no server", "SignerKeys=\n", nullptr, 0},
+        {"no server", "SignerKeys=\n", "", 0},
+        {"empty server", "Server= \nSignerKeys=" + KeyA + "\n", "", 1},
         {"ftp", "Server=ftp://h\n", nullptr, 0},
         {"file", "Server=file:///etc\n", nullptr, 0},
         {"path given", "Server=http://h/update/Vantrel418/\n", nullptr, 0},
@@ -76,13 +77,19 @@ TEST(UpdaterSettings, ServerAndKeysAreReadAndChecked)
     EXPECT_EQ(two->signerKeys.at(1), QByteArray::fromHex(KeyB));
 }
 
-TEST(UpdaterSettings, ShippedSettingsFileIsValidAndTrustsNoKey)
+TEST(UpdaterSettings, ShippedSettingsFileIsValidAndNamesNoServerAndNoKey)
 {
     QString error;
     const auto settings =
         UpdaterSettings::Load(QStringLiteral(VANTREL_SOURCE_DIR "/update/update.ini"), error);
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
+    EXPECT_TRUE(settings->baseURL.isEmpty());
     EXPECT_TRUE(settings->signerKeys.isEmpty());
+}
+
+TEST(VersionIni, TheBuildWritesTheInstalledVersionIntoTheProgramFolder)
+{
+    EXPECT_EQ(VersionIni::Read(QStringLiteral(VANTREL_PROGRAM_DIR "/version.ini")), QStringLiteral("1.1"));
 }
 
 TEST(VersionIni, MissingReadsEmptyAndUnreadableReadsUnknown)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// Where windows may lie: on the screens' available areas (without panels and docks). Windows
+// placed from settings or a layout preset, and windows called up, are fitted so that none is
+// larger than its screen and none lies off every screen. Values from files may be anything:
+// sizes and positions are taken as 64-bit numbers before they are fitted.
+namespace WindowPlacement
+{
+// The available area of the screen that holds the largest part of the rectangle; when it lies
+// on no screen, that of the screen nearest to it (the primary screen when there is none).
+QRect AvailableAreaFor(long long left, long long top, long long width, long long height);
+// The rectangle shrunk to at most the area's size (at least 1 × 1) and moved as little as
+// possible to lie wholly within the area.
+QRect FitInto(long long left, long long top, long long width, long long height, const QRect &area);
+// FitInto the available area that AvailableAreaFor chooses.
+QRect FitToScreens(long long left, long long top, long long width, long long height);
+// The size a window's frame adds to its size: the frame it has now, or, before its first show,
+// that of the visible window `like` (a window with the same decorations).
+QSize FrameExtra(const QWidget *window, const QWidget *like = nullptr);
+// A top-level window's bounds as move() and resize() take them (the frame's position, the size
+// within the frame), fitted so that the whole frame lies on a screen.
+QRect FitBounds(const QWidget *window, long long left, long long top, long long width, long long height,
+                const QWidget *like = nullptr);
+} // namespace WindowPlacement
