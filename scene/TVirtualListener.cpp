@@ -129,10 +129,7 @@ void TVirtualListener::AutoMoveStep()
     PatternStep();
     if (followPath && (x != old.x || y != old.y) && spin == 0.0f)
     {
-        float direction = point2D(old.x - x, old.y - y).angle - kPi;
-        if (direction < -kPi)
-            direction += 2.0f * kPi;
-        heading = direction;
+        heading = point2D(x - old.x, y - old.y).angle;
         Changed();
     }
 }

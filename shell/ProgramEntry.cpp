@@ -78,6 +78,10 @@ void CreateForms()
 // models last.
 void DestroyAll()
 {
+    // The couplings stop before the windows whose knobs they drive go.
+    for (TformSpatialEffects *window : {formSpatialEffects1, formSpatialEffects2})
+        if (window != nullptr)
+            window->StopCouplings();
     Free(formVBAP);
     Free(formSPMS);
     Free(formSyncSetup);

@@ -1050,6 +1050,11 @@ void TformMainVantrel418::closeEvent(QCloseEvent *event)
 
 void TformMainVantrel418::FormClose()
 {
+    // The couplings drive knobs of the effects and equaliser windows, which go before the spatial
+    // effects windows: they stop first.
+    for (TformSpatialEffects *window : {formSpatialEffects1, formSpatialEffects2})
+        if (window != nullptr)
+            window->StopCouplings();
     StopAutomation();
     if (monitorThread != nullptr)
     {

@@ -248,6 +248,22 @@ TEST_F(SceneObjectsTest, APatternMovesItsObjectAndAStoppedOneLeavesItStill)
     EXPECT_TRUE(room->NeedsRedraw());
 }
 
+TEST_F(SceneObjectsTest, FollowingItsPathWestwardsTheListenerFacesAHalfTurn)
+{
+    // A step straight along -x gives the heading pi, within (-pi, pi], not -pi.
+    SetModel(TVirtualRoom::MotionOptimized);
+    TVirtualListener &l = Listener();
+    l.SetFollowPath(true);
+    l.SetPosition(4.0f, 4.0f);
+    TestPattern point(3.9f, 4.0f, 0.0f, 0.1f); // a path of one point
+    l.SetAutoMove(&point);
+    point.Start();
+    l.MotionStep();
+    EXPECT_EQ(l.x, 3.9f);
+    EXPECT_EQ(l.GetHeading(), kPi);
+    l.SetAutoMove(nullptr);
+}
+
 TEST_F(SceneObjectsTest, DraggingAnObjectAndItsPattern)
 {
     SetModel(TVirtualRoom::MotionOptimized);

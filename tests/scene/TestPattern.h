@@ -11,14 +11,14 @@
 class TestPattern final : public TAutoMove
 {
 public:
-    TestPattern(float cx, float cy, float radius, float phaseStep)
+    TestPattern(float cx, float cy, float radius, float phaseStep) : TAutoMove(AutoMoveKinds::Elipse)
     {
         centre.Set(cx, cy);
         a = radius;
         SetSpeed(phaseStep);
     }
 
-    point2D PositionAt(float phase) const override
+    point2D PositionAt(double phase) override
     {
         return point2D(centre.x + a * std::cos(phase), centre.y + a * std::sin(phase));
     }
@@ -35,6 +35,8 @@ public:
         return true;
     }
 
+    void Fit(point2D p, float) override { PlaceThrough(p); }
+
     point2D Drag(point2D, point2D mouse, float) override
     {
         centre.Set(mouse.x + dragOffsetX, mouse.y + dragOffsetY);
@@ -44,7 +46,7 @@ public:
     // The circle in the path colour.
     void Draw(QPainter &canvas, const std::function<int(float)> &toPixelX,
               const std::function<int(float)> &toPixelY, float, std::int32_t pathColour,
-              std::int32_t) const override
+              std::int32_t) override
     {
         canvas.setPen(QPen(ColourValue::ToQColor(pathColour), 1.0));
         canvas.setBrush(Qt::NoBrush);

@@ -47,6 +47,9 @@ ProgramFixture::ProgramFixture()
     std::filesystem::copy_file(VANTREL_TEST_SKIN_FILE, home / "skins/default_skin.rcc");
     std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "resources/help", home / "help");
     Application::ResetTerminated();
+    joysticks.Plug(0, "Pad One", 4);
+    joysticks.Plug(1, "Pad Two", 4);
+    joysticks.Plug(2, "Pad Three", 4);
     auto input = std::make_unique<FakeMidiInput>(std::vector<std::string>{"In A", "In B", "In C"});
     midi = input->Shared();
     MIDIDispatcher::GetInstance()->SetInput(std::move(input));
@@ -245,10 +248,57 @@ std::string LoudspeakerSetupElement()
            "<left>114</left><top>120</top><width>640</width><height>500</height></formLSSetup>";
 }
 
-std::string Joystick(const std::string &name, const std::string &device)
+// The auto-move window's element as it writes it: the 15 slots (one stored), then its window state.
+std::string AutoMove()
 {
-    std::string text = "<" + name + "><name>" + device +
-                       "</name><id>2</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
+    std::string text = "<formAutoMove>";
+    for (int n = 0; n < 5; ++n)
+        for (const char *object : {"amS1", "amS2", "amL"})
+        {
+            const std::string name = object + std::to_string(n);
+            if (name == "amS21")
+                text += "<amS21 set=\"yes\"><a>0.25</a><b>0.125</b><azimuth>0.5</azimuth><speed>0.015625</speed>"
+                        "<dir>-1</dir><spin>0</spin><t>1.5</t><order>3</order><moving>0</moving><type>3</type>"
+                        "</amS21>";
+            else
+                text += "<" + name + " set=\"no\"/>";
+        }
+    return text + "<right>no</right><left>105</left><top>120</top><panelMain>no</panelMain>"
+                  "<visible>no</visible></formAutoMove>";
+}
+
+// A spatial effects window's couplings as it writes them: one distance coupling of the Flanger's
+// delay stored and chosen, everything else never used.
+std::string SpatialEffectsSettings()
+{
+    const char *effects[] = {"EQ", "Flanger", "Vibrato", "Chorus"};
+    std::string text;
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            for (const char *effect : effects)
+            {
+                const std::string name = effect + std::to_string(p) + std::to_string(k);
+                if (name == "Flanger11")
+                    text += "<Flanger11 init=\"-1\"><minValue>0.5</minValue><maxValue>8</maxValue>"
+                            "<minParam>0.25</minParam><maxParam>0.75</maxParam><isLin>-1</isLin><isAsc>0</isAsc>"
+                            "</Flanger11>";
+                else
+                    text += "<" + name + " init=\"0\"/>";
+            }
+    for (int p = 0; p < 3; ++p)
+        for (const char *effect : effects)
+        {
+            const std::string name = std::string("ct") + effect + std::to_string(p);
+            text += "<" + name + ">" + (name == "ctFlanger1" ? "2" : "0") + "</" + name + ">";
+        }
+    return text;
+}
+
+// A joystick slot on one of the fixture's devices, so that it is found again at start-up.
+std::string Joystick(const std::string &name, const std::string &device, int id)
+{
+    std::string text = "<" + name + "><name>" + device + "</name><id>" + std::to_string(id) +
+                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
                        "<object>Source 1</object>";
     for (int n = 0; n < 8; ++n)
         text += "<buttons" + std::to_string(n) + ">" + std::to_string(n % 4) + "</buttons" +
@@ -364,7 +414,7 @@ std::string FullSettings()
            StereoSetup() +
            ToolWindow("formMaster", 101, "", MasterSettings()) + ToolWindow("formEqualizer", 102, "<plot>no</plot>", EqualizerSettings()) +
            ToolWindow("formVirtualRoom", 103, "", VirtualRoomSettings()) + ToolWindow("formMonitor", 104) +
-           ToolWindow("formAutoMove", 105, "<right>no</right>") +
+           AutoMove() +
            ToolWindow("formEffects1", 106,
                       "<visibleFlanger>no</visibleFlanger><visibleVibrato>yes</visibleVibrato>"
                       "<visibleChorus>no</visibleChorus>",
@@ -373,10 +423,11 @@ std::string FullSettings()
                       "<visibleFlanger>yes</visibleFlanger><visibleVibrato>no</visibleVibrato>"
                       "<visibleChorus>yes</visibleChorus>",
                       EffectsSettings(2)) +
-           ToolWindow("formSpatialEffects1", 108) + ToolWindow("formSpatialEffects2", 109) +
+           ToolWindow("formSpatialEffects1", 108, "", SpatialEffectsSettings()) +
+           ToolWindow("formSpatialEffects2", 109, "", SpatialEffectsSettings()) +
            ToolWindow("formRecord", 110) + ToolWindow("formPlaylist", 111, "", PlaylistSettings()) +
-           LoudspeakerSetupElement() + Joystick("j1", "Pad One") +
-           Joystick("j2", "Pad Two") + Joystick("j3", "Pad Three") +
+           LoudspeakerSetupElement() + Joystick("j1", "Pad One", 0) +
+           Joystick("j2", "Pad Two", 1) + Joystick("j3", "Pad Three", 2) +
            InputMixerWindow() + ToolWindow("formOutputMixer", 113) +
            "<globalSettings><distanceUnits>1</distanceUnits><temperatureUnits>1</temperatureUnits>"
            "<temperature>30</temperature></globalSettings>"

@@ -2,6 +2,7 @@
 
 #include "shell/XmlDocument.h"
 #include "tests/support/FakeMidiInput.h"
+#include "tests/support/FakeJoystickDevices.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TempFolder.h"
@@ -11,7 +12,8 @@
 #include <string>
 
 // Runs the whole program in the test process: a program folder and a runtime folder of its own,
-// the test skin, messages and the launcher recorded. `Run` starts the program; the body runs
+// the test skin, messages and the launcher recorded, and three joysticks "Pad One", "Pad Two" and
+// "Pad Three" (ids 0 to 2, four buttons each) in place of the machine's. `Run` starts the program; the body runs
 // inside its message loop once the first show is complete; the main window is closed after the
 // body unless the body ended the program itself or asks to end it otherwise (closeAfter false).
 class ProgramFixture : public testing::Test
@@ -34,6 +36,7 @@ protected:
     RecordingLauncher launcher;
     // The program's MIDI input: three fake ports.
     std::shared_ptr<FakeMidiInput::State> midi;
+    FakeJoystickDevices joysticks;
 
 private:
     std::string savedHome;
