@@ -18,9 +18,13 @@ PatternCanvas::PatternCanvas(QPainter &painter, const std::function<int(float)> 
 
 void PatternCanvas::Polyline(std::span<const point2D> points)
 {
-    QPolygon polygon(static_cast<int>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        polygon[static_cast<int>(i)] = Map(points[i]);
+    // A vertex on the pixel of the one before adds nothing to the line; a dense spiral has
+    // thousands, which the recording would carry and the repaint would stroke.
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const point2D &point : points)
+        if (const QPoint pixel = Map(point); polygon.isEmpty() || polygon.constLast() != pixel)
+            polygon.append(pixel);
     painter.drawPolyline(polygon);
 }
 

@@ -23,7 +23,16 @@ void TAutoMoveSpiral::Draw(QPainter &painter, const std::function<int(float)> &m
                            std::int32_t background)
 {
     PatternCanvas canvas(painter, mapX, mapY, scale, colour, background);
-    canvas.Polyline(PathPoints());
+    if (a != drawnA || b != drawnB || rotation != drawnRotation || centre.x != drawnCentre.x ||
+        centre.y != drawnCentre.y)
+    {
+        drawnPath = PathPoints();
+        drawnA = a;
+        drawnB = b;
+        drawnRotation = rotation;
+        drawnCentre = centre;
+    }
+    canvas.Polyline(drawnPath);
     canvas.CentreMarker(centre, rotation);
     aHandle = AutoMoveGeometry::Polar(centre, a, static_cast<double>(rotation) + std::numbers::pi);
     bHandle = AutoMoveGeometry::Polar(centre, b, static_cast<double>(rotation) + std::numbers::pi / 2.0);

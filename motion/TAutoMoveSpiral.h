@@ -30,4 +30,11 @@ public:
 private:
     point2D aHandle;
     point2D bHandle;
+    // The path as last drawn and what it was drawn from: the shape stays while the object runs
+    // along it, and a spiral near its cap has thousands of points to compute.
+    std::vector<point2D> drawnPath;
+    point2D drawnCentre;
+    float drawnA = -1.0f;
+    float drawnB = -1.0f;
+    float drawnRotation = 0.0f;
 };

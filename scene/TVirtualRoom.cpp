@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 TVirtualRoom *virtualRoom = nullptr;
@@ -779,7 +780,11 @@ void TVirtualRoom::Redraw()
         QColor colour;
     };
     std::vector<Circle> circles;
+    // At most one path per object; the recorders end after the lock, where the pictures are
+    // closed and checked.
     std::vector<QPicture> paths;
+    paths.reserve(3);
+    std::vector<std::unique_ptr<QPainter>> recorders;
     {
         std::lock_guard guard(sceneLock);
         const HoldTimer hold(*clock, paintLockTime);
@@ -813,12 +818,15 @@ void TVirtualRoom::Redraw()
                 if (object->pattern == nullptr)
                     continue;
                 QPicture &path = paths.emplace_back();
-                QPainter recorder(&path);
-                recorder.setRenderHint(QPainter::Antialiasing);
-                object->pattern->Draw(recorder, toX, toY, scale, object->shadeColour, roomColour);
+                auto &recorder = recorders.emplace_back(std::make_unique<QPainter>(&path));
+                recorder->setRenderHint(QPainter::Antialiasing);
+                object->pattern->Draw(*recorder, toX, toY, scale, object->shadeColour, roomColour);
             }
         }
     }
+
+    for (auto &recorder : recorders)
+        recorder->end();
 
     const QSize size(static_cast<int>(roomX * scale), static_cast<int>(roomY * scale));
     if (roomBitmap.size() != size)

@@ -482,6 +482,59 @@ TEST(PatternHandles, EveryShapeDrawsItsPathAndHandlesInItsColour)
     }
 }
 
+// The spiral keeps its drawn path from one drawing to the next while its shape stays; a new size or
+// a new place draws it anew.
+TEST(PatternHandles, ARedrawnSpiralFollowsItsNewSizeAndPlace)
+{
+    const std::function<int(float)> mapX = [](float x) { return static_cast<int>(std::floor(x * 50 + 300.5f)); };
+    const std::function<int(float)> mapY = [](float y)
+    { return static_cast<int>(std::floor((10 - y) * 50 + 100.5f)); };
+    const auto render = [&](TAutoMove &pattern)
+    {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        pattern.Draw(painter, mapX, mapY, 50.0f, 0x0000FF, 0xFFFFFF);
+        return image;
+    };
+    // Of 16 places on the circle, how many the drawing touches (within a pixel).
+    const auto onCircle = [&](const QImage &image, point2D centre, float radius)
+    {
+        int hits = 0;
+        for (int k = 0; k < 16; ++k)
+        {
+            const double angle = k * std::numbers::pi / 8.0;
+            const QPoint at(mapX(static_cast<float>(centre.x + radius * std::cos(angle))),
+                            mapY(static_cast<float>(centre.y + radius * std::sin(angle))));
+            bool touched = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    touched = touched || image.pixelColor(at + QPoint(dx, dy)) != QColor(Qt::white);
+            hits += touched ? 1 : 0;
+        }
+        return hits;
+    };
+
+    const point2D object(3.0f, 5.0f);
+    auto spiral = Placed(Spiral, object, 1.5f, 1.0f, 0.3f, 1, 3.0);
+    const point2D first = spiral->GetCentre();
+    EXPECT_GE(onCircle(render(*spiral), first, 1.5f), 14);
+    EXPECT_GE(onCircle(render(*spiral), first, 1.5f), 14) << "drawn again unchanged";
+
+    spiral->Init(object, 2.5f, 1.0f, 0.3f, 0.0f, 1, 0.0f, 3.0, 1, 1.0f);
+    const point2D second = spiral->GetCentre();
+    QImage image = render(*spiral);
+    EXPECT_GE(onCircle(image, second, 2.5f), 14) << "the new size";
+    EXPECT_LE(onCircle(image, first, 1.5f), 4);
+
+    GrabAndDrag(*spiral, object, second, point2D(second.x + 1.0f, second.y));
+    const point2D third = spiral->GetCentre();
+    ASSERT_NEAR(third.x, second.x + 1.0f, 1e-4f);
+    image = render(*spiral);
+    EXPECT_GE(onCircle(image, third, 2.5f), 14) << "the new place";
+    EXPECT_LE(onCircle(image, second, 2.5f), 4);
+}
+
 // One reshape in the layout window, by real mouse events: a new ellipse drawn from Source 1.
 class PatternInViewTest : public testing::Test
 {
