@@ -63,18 +63,4 @@ void SkinSwitch(TQORSwitch *control, const char *name)
     control->SetSwitchBitmap(SkinBitmaps->Bitmap(QString::fromLatin1(name)));
 }
 
-QImage SwappedFrames(const QImage &strip)
-{
-    if (strip.isNull())
-        return strip;
-    const int half = strip.width() / 2;
-    QImage swapped(strip.size(), strip.format());
-    swapped.fill(Qt::transparent);
-    QPainter painter(&swapped);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, strip, half, 0, half, strip.height());
-    painter.drawImage(half, 0, strip, 0, 0, half, strip.height());
-    return swapped;
-}
-
 } // namespace StereoControls

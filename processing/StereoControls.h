@@ -26,7 +26,5 @@ void SkinKnob(TQORKnob *knob, const char *face, const char *pointer);
 void SkinFineKnob(TQORFineKnob *knob);
 void SkinFader(TQORSlider *slider, bool small);
 void SkinSwitch(TQORSwitch *control, const char *name);
-// A two-frame strip with its frames swapped: a switch whose "on" is the dark frame.
-QImage SwappedFrames(const QImage &strip);
 
 } // namespace StereoControls

@@ -245,13 +245,17 @@ void TformMaster::ApplySkin()
         fader->SetRulerBitmap(SkinBitmaps->Bitmap(u"ruler"));
         fader->SetThumbBitmap(SkinBitmaps->Bitmap(u"thumb"));
     }
+    // The channel and master switches are on while the sound passes: their lit "M" and "MUTE"
+    // frames show the off state.
+    const QImage channelMute = ToolControls::SwappedFrames(SkinBitmaps->Bitmap(u"smallMute"));
     for (TQORSwitch *control : switchesOut)
-        control->SetSwitchBitmap(SkinBitmaps->Bitmap(u"smallMute"));
+        control->SetSwitchBitmap(channelMute);
     for (TQORSwitch *control : switchesIn)
-        control->SetSwitchBitmap(SkinBitmaps->Bitmap(u"smallMute"));
+        control->SetSwitchBitmap(channelMute);
     ToolControls::SetGlyph(buttonPresets, SkinBitmaps->Bitmap(u"presets"));
-    switchMuteIns->SetSwitchBitmap(SkinBitmaps->Bitmap(u"muteAll"));
-    switchMuteOuts->SetSwitchBitmap(SkinBitmaps->Bitmap(u"muteAll"));
+    const QImage masterMute = ToolControls::SwappedFrames(SkinBitmaps->Bitmap(u"muteAll"));
+    switchMuteIns->SetSwitchBitmap(masterMute);
+    switchMuteOuts->SetSwitchBitmap(masterMute);
     switchLink->SetSwitchBitmap(SkinBitmaps->Bitmap(u"link"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -148,6 +149,20 @@ QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds,
 void SetGlyph(QToolButton *button, const QImage &glyph)
 {
     button->setIcon(QIcon(QPixmap::fromImage(glyph)));
+}
+
+QImage SwappedFrames(const QImage &strip)
+{
+    if (strip.isNull())
+        return strip;
+    const int half = strip.width() / 2;
+    QImage swapped(strip.size(), strip.format());
+    swapped.fill(Qt::transparent);
+    QPainter painter(&swapped);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, strip, half, 0, half, strip.height());
+    painter.drawImage(half, 0, strip, 0, 0, half, strip.height());
+    return swapped;
 }
 
 } // namespace ToolControls

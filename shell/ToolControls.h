@@ -59,5 +59,8 @@ TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int i
 // A flat button showing a skin glyph (SetGlyph), like the title bar's close button.
 QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip);
 void SetGlyph(QToolButton *button, const QImage &glyph);
+// A two-frame switch strip with its frames swapped: for a switch whose "on" is the dark frame, such
+// as a mute key that is on while the sound passes.
+QImage SwappedFrames(const QImage &strip);
 
 } // namespace ToolControls

@@ -1,7 +1,9 @@
 #include "processing/TformMaster.h"
+#include "shell/TSkinBitmaps.h"
 #include "shell/XmlDocument.h"
 #include "shell/XmlError.h"
 #include "tests/processing/UnitWrites.h"
+#include "widgets/SkinImages.h"
 #include "widgets/TQORMeter.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
@@ -259,6 +261,31 @@ TEST_F(MasterWindow, SettingsRoundTripAndADamagedElementChangesNothing)
     EXPECT_EQ(untouched.sliders[0]->Position(), -720);
     EXPECT_FALSE(untouched.switchLink->StateOn());
     EXPECT_TRUE(Writes().empty());
+}
+
+// The channel and master switches are on while the sound passes, so "on" shows the skin's dark key
+// and only a muted channel lights its red "M" or "MUTE".
+TEST_F(MasterWindow, OnlyAMutedChannelLightsItsMuteKey)
+{
+    TSkinBitmaps skin;
+    ASSERT_TRUE(skin.LoadSkinFile(QStringLiteral(VANTREL_SKIN_FILE)));
+    SkinBitmaps = &skin;
+    master->ApplySkin();
+    SkinBitmaps = nullptr;
+    const struct
+    {
+        TQORSwitch *control;
+        const char16_t *strip;
+    } keys[] = {{master->switchesOut[0], u"smallMute"}, {master->switchesIn[1], u"smallMute"},
+                {master->switchMuteOuts, u"muteAll"}, {master->switchMuteIns, u"muteAll"}};
+    for (const auto &key : keys)
+    {
+        const QImage lit = SkinImages::Frame(skin.Bitmap(key.strip), 0);
+        const QImage dark = SkinImages::Frame(skin.Bitmap(key.strip), 1);
+        ASSERT_NE(lit, dark);
+        EXPECT_EQ(SkinImages::Frame(key.control->GetSwitchBitmap(), 0), dark) << key.control->objectName().toStdString();
+        EXPECT_EQ(SkinImages::Frame(key.control->GetSwitchBitmap(), 1), lit) << key.control->objectName().toStdString();
+    }
 }
 
 } // namespace

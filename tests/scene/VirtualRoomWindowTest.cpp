@@ -2,6 +2,7 @@
 // model with its writes, the autoset, refused values, the exact values behind the edits, the
 // settings, presets and trajectory rooms, the lock and the late-reverberation controls.
 
+#include "automation/ControlIdTable.h"
 #include "automation/RecordedSequence.h"
 #include "processing/DattoroRev.h"
 #include "processing/TformMaster.h"
@@ -727,6 +728,25 @@ TEST_F(VirtualRoomWindowTest, PresetsRoundTripThroughTheDialog)
         setenv("VANTREL418_HOME", savedHome.c_str(), 1);
     else
         unsetenv("VANTREL418_HOME");
+}
+
+// The late-reverberation knobs and switches that MIDI and trajectories drive are found by the
+// window's global name and their own, as the event dispatcher binds them.
+TEST_F(VirtualRoomWindowTest, EveryControlOfTheIdTableIsFoundByItsName)
+{
+    std::vector<std::string> bound;
+    for (const ControlIdRow &row : ControlIdTable::Rows())
+    {
+        if (row.window != "formVirtualRoom")
+            continue;
+        QObject *control = window->findChild<QObject *>(QString::fromStdString(row.control));
+        ASSERT_NE(control, nullptr) << row.control;
+        const bool rightClass = row.controlClass == ControlClass::TQORKnob ? qobject_cast<TQORKnob *>(control) != nullptr
+                                                                          : qobject_cast<TQORSwitch *>(control) != nullptr;
+        EXPECT_TRUE(rightClass) << row.control;
+        bound.emplace_back(row.control);
+    }
+    EXPECT_EQ(bound, (std::vector<std::string>{"dPredelay", "dColour", "dVolume", "sModulation", "sBoom"}));
 }
 
 TEST_F(VirtualRoomWindowTest, TheWindowTakesItsSkin)

@@ -206,16 +206,12 @@ std::string PlaylistSettings()
            "<plTime1>01:00:00</plTime1><plLength1>144000</plLength1>";
 }
 
-// A tool window's element: its settings (a marker for a stand-in, which keeps what it read), then
-// its window state.
+// A tool window's element: its settings, then its window state.
 std::string ToolWindow(const std::string &name, int left, const std::string &extra = "",
                        const std::string &settings = "")
 {
     // The monitor, output mixer and trajectory editor windows store their window state only.
-    const bool stateOnly = name == "formMonitor" || name == "formOutputMixer" || name == "formRecord";
-    const std::string marker =
-        !settings.empty() ? settings : stateOnly ? "" : "<marker>" + name + "</marker>";
-    return "<" + name + ">" + marker + "<left>" + std::to_string(left) +
+    return "<" + name + ">" + settings + "<left>" + std::to_string(left) +
            "</left><top>120</top><panelMain>no</panelMain><visible>no</visible>" + extra + "</" + name + ">";
 }
 

@@ -1,4 +1,4 @@
-#include "shell/TformStandIn.h"
+#include "shell/TformGeneral.h"
 #include "shell/XmlDocument.h"
 #include "widgets/TQORPanel.h"
 #include "widgets/TQORSwitch.h"
@@ -13,12 +13,36 @@
 namespace
 {
 
-// A tool window with a main panel 100 pixels high and a section key of its own.
+// A tool window 200 pixels wide with a main panel 100 pixels high and a window-state key of its own.
+class TformTool : public TformGeneral
+{
+public:
+    TformTool() : TformGeneral(nullptr, "Tool")
+    {
+        panelHeights = {TitleHeight, 100};
+        panelWidths = {200};
+        setFixedWidth(200);
+        UpdateHeight();
+    }
+    void UpdateHeight() override { FitHeightToPanels(); }
+    void LoadWindowState(const XmlElement &element) override
+    {
+        TformGeneral::LoadWindowState(element);
+        plot = element.ReadYesNo("plot");
+    }
+    void SaveWindowState(XmlElement element) override
+    {
+        TformGeneral::SaveWindowState(element);
+        element.AddYesNo("plot", plot);
+    }
+
+    bool plot = true;
+};
+
 class ToolWindow : public testing::Test
 {
 protected:
-    ToolWindow() : window(nullptr, "Tool", QSize(200, 100), {"plot"}) {}
-    TformStandIn window;
+    TformTool window;
 };
 
 TEST_F(ToolWindow, BlinkShowsWhiteAndBlackThreeTimesThenTheRestingCaption)
@@ -88,7 +112,7 @@ TEST_F(ToolWindow, AFoldedWindowIsStoredFoldedAndComesBackFolded)
     EXPECT_EQ(element.ReadText("panelMain"), "no");
     EXPECT_EQ(element.ReadText("visible"), "no");
 
-    TformStandIn other(nullptr, "Tool", QSize(200, 100), {"plot"});
+    TformTool other;
     other.LoadWindowState(element);
     EXPECT_EQ(other.pos(), QPoint(40, 50));
     EXPECT_FALSE(other.switchShowHide->StateOn());
