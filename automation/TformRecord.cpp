@@ -163,11 +163,12 @@ void TformRecord::BuildPanel()
     bSave = button("bSave", "Save", 290, &TformRecord::bSaveClick);
     bQueue = button("bQueue", "Queue", 348, &TformRecord::bQueueClick);
 
-    Caption(panel, "Pos", QRect(409, 166, 24, 16), Qt::AlignLeft | Qt::AlignVCenter);
-    lPosition = Caption(panel, "00:00.000", QRect(431, 166, 58, 16));
+    // The times take the full width right of the captions: "00:00.000" does not fit in less.
+    Caption(panel, "Pos", QRect(408, 166, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
+    lPosition = Caption(panel, "00:00.000", QRect(429, 166, 66, 16));
     lPosition->setObjectName("lPosition");
-    Caption(panel, "Tot", QRect(409, 186, 24, 16), Qt::AlignLeft | Qt::AlignVCenter);
-    lLength = Caption(panel, "00:00.000", QRect(431, 186, 58, 16));
+    Caption(panel, "Tot", QRect(408, 186, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
+    lLength = Caption(panel, "00:00.000", QRect(429, 186, 66, 16));
     lLength->setObjectName("lLength");
 
     pm = new QMenu(this);

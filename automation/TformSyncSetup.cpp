@@ -224,6 +224,9 @@ TformSyncSetup::TformSyncSetup(QWidget *owner)
     lv->setColumnCount(2);
     lv->setHeaderLabels({"Control", "MIDI Event"});
     lv->header()->resizeSection(0, 220);
+    // "MIDI Event" takes the rest of the row, which holds its longest text ("CH 16 CC 127").
+    lv->header()->setStretchLastSection(true);
+    lv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lv->setRootIsDecorated(false);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
     lv->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,9 +25,11 @@ RtMidiInput::~RtMidiInput()
 
 RtMidiIn *RtMidiInput::Client()
 {
-    if (!clientTried)
+    // Tried again while there is none, so that a sequencer loaded after the start (a virtual
+    // port) is found the next time the devices are listed. Without the sequencer, or access to
+    // it, ALSA and RtMidi would only print their errors to standard error before failing.
+    if (client == nullptr && ::access("/dev/snd/seq", R_OK | W_OK) == 0)
     {
-        clientTried = true;
         try
         {
             auto made = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "Vantrel 418");

@@ -7,10 +7,11 @@
 
 class RtMidiIn;
 
-// MIDI input through RtMidi on the ALSA sequencer. The sequencer client is made on first use;
-// without a sequencer (no /dev/snd/seq) RtMidi throws, which is caught: no port is listed and
-// nothing opens. RtMidi's warnings and errors are swallowed; every failure shows as an empty
-// list or a port that did not open. Time code quarter frames are let through (RtMidi drops
+// MIDI input through RtMidi on the ALSA sequencer. The sequencer client is made on first use,
+// and again on every use while there is none; without a sequencer (no /dev/snd/seq, or no access
+// to it) no port is listed and nothing opens, and an RtMidi failure is caught the same way.
+// RtMidi's warnings and errors are swallowed; every failure shows as an empty list or a port that
+// did not open. Time code quarter frames are let through (RtMidi drops
 // timing messages by default); system exclusive and active sensing are not.
 class RtMidiInput final : public MidiInput
 {
@@ -29,6 +30,5 @@ private:
 
     std::mutex lock; // guards the client and the callback's installation, never held by a callback
     std::unique_ptr<RtMidiIn> client;
-    bool clientTried = false;
     Callback callback; // set before the port opens, cleared after it closed
 };
