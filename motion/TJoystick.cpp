@@ -49,7 +49,7 @@ void TJoystick::Assign(const TJoystick &source)
     deadZone = source.deadZone;
     pos2Force = source.pos2Force;
     rot2Force = source.rot2Force;
-    active = source.active;
+    active = source.active.load();
     hasR = source.hasR;
     hasZ = source.hasZ;
     zSign = source.zSign;

@@ -3,6 +3,7 @@
 #include "shell/XmlElement.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,7 +85,8 @@ public:
     std::int32_t deadZone = kDeadZone;
     float pos2Force = 0.0001f;
     float rot2Force = 0.000001f;
-    bool active = false;
+    // Written by the poll on the tick's thread, read by the status bar on the GUI thread.
+    std::atomic<bool> active = false;
     bool hasR = false;
     bool hasZ = false;
     std::int32_t zSign = 1;

@@ -72,11 +72,18 @@ TformAutoMove::TformAutoMove(QWidget *owner)
 
     ToolControls::UsePanelPalette(panelMain);
     using ToolControls::Caption;
-    Caption(panelRight, "Direction", QRect(0, 2, 56, 12));
-    Caption(panelRight, "Speed", QRect(46, 2, 44, 12));
-    Caption(panelRight, "Pattern", QRect(87, 2, 96, 12));
-    Caption(panelRight, "Order", QRect(182, 2, 42, 12));
-    Caption(panelRight, "Spin", QRect(243, 2, 42, 12));
+    // Each caption as wide as its text, centred over its column and kept inside the panel.
+    const auto header = [this](const char *text, int centre)
+    {
+        QLabel *caption = ToolControls::Caption(panelRight, text, QRect(0, 3, 0, 12));
+        const int width = caption->fontMetrics().horizontalAdvance(caption->text()) + 2;
+        caption->setGeometry(std::clamp(centre - width / 2, 1, RightWidth - 2 - width), 3, width, 12);
+    };
+    header("Direction", 25);
+    header("Speed", 77);
+    header("Pattern", 144);
+    header("Order", 211);
+    header("Spin", 264);
     for (int index = 0; index < 3; ++index)
         BuildRow(index, HeaderHeight + index * RowHeight);
 
@@ -137,14 +144,14 @@ void TformAutoMove::BuildRow(int index, int top)
     };
     const std::size_t i = Check(index);
 
-    playSwitches[i] = makeSwitch("switchPlay", QRect(4, middle - 10, 20, 20), "Play");
+    playSwitches[i] = makeSwitch("switchPlay", QRect(3, middle - 10, 20, 20), "Play");
     connect(playSwitches[i], &TQORSwitch::OnOn, this, &TformAutoMove::switchPlayOn);
     connect(playSwitches[i], &TQORSwitch::OnOff, this, &TformAutoMove::switchPlayOff);
     directionSwitches[i] = makeSwitch("switchDirection", QRect(27, middle - 10, 20, 20), "Direction");
     connect(directionSwitches[i], &TQORSwitch::OnOn, this, &TformAutoMove::switchDirectionOn);
     connect(directionSwitches[i], &TQORSwitch::OnOff, this, &TformAutoMove::switchDirectionOff);
 
-    TQORKnob *speed = makeKnob("dSpeed" + suffix, QRect(51, middle - 17, 34, 34));
+    TQORKnob *speed = makeKnob("dSpeed" + suffix, QRect(60, middle - 17, 34, 34));
     speed->SetMin(0);
     speed->SetMax(100);
     speed->SetPosition(50);
@@ -164,14 +171,14 @@ void TformAutoMove::BuildRow(int index, int top)
     for (int kind = 0; kind < 4; ++kind)
     {
         TQORSwitch *control =
-            makeSwitch(kindNames[kind], QRect(88 + kind * 24, middle - 12, 24, 24), kindTips[kind]);
+            makeSwitch(kindNames[kind], QRect(96 + kind * 24, middle - 12, 24, 24), kindTips[kind]);
         connect(control, &TQORSwitch::OnOn, this,
                 [this, kind](TQORSwitch *sender) { sKindOn(sender, static_cast<AutoMoveKind>(kind)); });
         connect(control, &TQORSwitch::OnOff, this, &TformAutoMove::sKindOff);
         (*kindTables[kind])[i] = control;
     }
 
-    TQORKnob *order = makeKnob("dOrder" + suffix, QRect(186, middle - 17, 34, 34));
+    TQORKnob *order = makeKnob("dOrder" + suffix, QRect(194, middle - 17, 34, 34));
     order->SetMin(0);
     order->SetMax(10);
     order->SetPosition(1);
@@ -184,9 +191,9 @@ void TformAutoMove::BuildRow(int index, int top)
 
     const auto makeButton = [&](const QString &name, QRect bounds, const QString &tip)
     { return ToolControls::GlyphButton(panelRight, (name + suffix).toLatin1().constData(), bounds, tip); };
-    presetsButtons[i] = makeButton("buttonPresets", QRect(224, middle - 19, 18, 18), "Presets");
+    presetsButtons[i] = makeButton("buttonPresets", QRect(230, middle - 18, 16, 16), "Presets");
     connect(presetsButtons[i], &QToolButton::clicked, this, [this, index] { buttonPresetsClick(index); });
-    storeButtons[i] = makeButton("bStore", QRect(224, middle + 1, 18, 18), "Store in the selected memory");
+    storeButtons[i] = makeButton("bStore", QRect(230, middle + 2, 16, 16), "Store in the selected memory");
     QFont bold = storeButtons[i]->font();
     bold.setBold(true);
     storeButtons[i]->setFont(bold);

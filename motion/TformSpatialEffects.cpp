@@ -170,16 +170,19 @@ void TformSpatialEffects::BuildChoice()
     const char *labelNames[4] = {"Label13", "Label41", "Label42", "Label44"};
     const char *captions[4] = {"EQ", "Flanger", "Vibrato", "Chorus"};
     TQORSwitch **switches[4] = {&sEQ, &sFlanger, &sVibrato, &sChorus};
+    // Each switch with its caption beside it, as wide as the caption needs.
+    int x = 26;
     for (int e = 0; e < 4; ++e)
     {
-        const int x = 34 + e * 86;
         TQORSwitch *control = ToolControls::Switch(panelChoice, switchNames[e], QRect(x, 4, 36, 16), e + 1);
         control->setToolTip(QString("Spatial %1 on or off").arg(captions[e]));
         connect(control, &TQORSwitch::OnOn, this, &TformSpatialEffects::sEffectOn);
         connect(control, &TQORSwitch::OnOff, this, &TformSpatialEffects::sOff);
         *switches[e] = control;
-        QLabel *label = ToolControls::Caption(panelChoice, captions[e], QRect(x + 40, 4, 44, 16),
+        QLabel *label = ToolControls::Caption(panelChoice, captions[e], QRect(x + 38, 4, 0, 16),
                                               Qt::AlignLeft | Qt::AlignVCenter, true);
+        label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 2);
+        x = label->geometry().right() + 4;
         label->setObjectName(labelNames[e]);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -208,7 +211,7 @@ void TformSpatialEffects::BuildRow(int r)
     // The coupling kind: off, azimuth, distance, speed around the knob from lower left clockwise.
     auto *coupling = new TQORKnob(row);
     coupling->setObjectName(QString::fromStdString("kCoupling" + n));
-    coupling->setGeometry(40, 28, 46, 46);
+    coupling->setGeometry(50, 28, 46, 46);
     coupling->SetMax(3);
     coupling->SetMinAngle(3150);
     coupling->SetMaxAngle(450);
@@ -219,11 +222,11 @@ void TformSpatialEffects::BuildRow(int r)
     coupling->Loaded();
     connect(coupling, &TQORKnob::OnChange, this, &TformSpatialEffects::kCouplingChange);
     couplingKnobs[i] = coupling;
-    Caption(row, "Off", QRect(4, 66, 40, 13), Qt::AlignRight | Qt::AlignVCenter);
-    Caption(row, "Azimuth", QRect(2, 20, 44, 13), Qt::AlignRight | Qt::AlignVCenter);
-    Caption(row, "Distance", QRect(82, 20, 50, 13), Qt::AlignLeft | Qt::AlignVCenter);
-    Caption(row, "Speed", QRect(84, 66, 40, 13), Qt::AlignLeft | Qt::AlignVCenter);
-    Caption(row, "Coupling", QRect(33, 78, 60, 14));
+    Caption(row, "Off", QRect(4, 64, 50, 13), Qt::AlignRight | Qt::AlignVCenter);
+    Caption(row, "Azimuth", QRect(2, 20, 58, 13), Qt::AlignRight | Qt::AlignVCenter);
+    Caption(row, "Distance", QRect(88, 20, 58, 13), Qt::AlignLeft | Qt::AlignVCenter);
+    Caption(row, "Speed", QRect(94, 64, 44, 13), Qt::AlignLeft | Qt::AlignVCenter);
+    Caption(row, "Coupling", QRect(43, 78, 60, 14));
 
     const auto doubleKnob = [&](const std::string &name, int x)
     {
@@ -246,7 +249,7 @@ void TformSpatialEffects::BuildRow(int r)
             knob->SetThresholdValue(7000);
         return knob;
     };
-    TQORDoubleKnob *target = doubleKnob("dkRange" + n, 138);
+    TQORDoubleKnob *target = doubleKnob("dkRange" + n, 148);
     if (r == 0)
     {
         target->SetValueMode(vmExponential);
@@ -260,11 +263,11 @@ void TformSpatialEffects::BuildRow(int r)
     target->Loaded();
     connect(target, &TQORDoubleKnob::OnChange, this, &TformSpatialEffects::dkRangeChange);
     targetRangeKnobs[i] = target;
-    Caption(row, "Range", QRect(138, 78, 50, 14));
+    Caption(row, "Range", QRect(148, 78, 50, 14));
 
     auto *azimuth = new TQORKnob(row);
     azimuth->setObjectName(QString::fromStdString("kRange" + n));
-    azimuth->setGeometry(212, 26, 50, 50);
+    azimuth->setGeometry(218, 26, 50, 50);
     azimuth->SetMax(359);
     azimuth->SetPosition(180);
     azimuth->SetMinAngle(3595);
@@ -283,7 +286,7 @@ void TformSpatialEffects::BuildRow(int r)
     connect(azimuth, &TQORKnob::OnChange, this, &TformSpatialEffects::kRangeChange);
     azimuthKnobs[i] = azimuth;
 
-    TQORDoubleKnob *source = doubleKnob("dkRange" + n + "1", 212);
+    TQORDoubleKnob *source = doubleKnob("dkRange" + n + "1", 218);
     source->SetValueMode(vmLinear);
     source->SetValuePrecision(2);
     source->setEnabled(false);
@@ -291,7 +294,7 @@ void TformSpatialEffects::BuildRow(int r)
     source->Loaded();
     connect(source, &TQORDoubleKnob::OnChange, this, &TformSpatialEffects::dkRangeChange);
     sourceRangeKnobs[i] = source;
-    sourceLabels[i] = Caption(row, "", QRect(200, 78, 74, 14));
+    sourceLabels[i] = Caption(row, "", QRect(206, 78, 74, 14));
     sourceLabels[i]->setObjectName(QString::fromStdString("lRange" + n));
     sourceLabels[i]->setEnabled(false);
 

@@ -64,7 +64,7 @@ void TformOutputMixer::UpdateWidth()
     int width = 8;
     for (int k = 0; k < strips; ++k)
         width += panelWidths[static_cast<std::size_t>(k)];
-    // Without systems the window keeps the width of one strip, so that its title reads.
+    // The window keeps at least the width of two strips, so that its title bar reads.
     setFixedWidth(std::max(width, 8 + 2 * TframeMixer::StripWidth));
 }
 
@@ -102,12 +102,15 @@ void TformOutputMixer::PlaceLink()
     const int spacing = buttonClose->x() - switchShowHide->x();
     sLink->move(switchShowHide->x() - spacing - kLinkWidth + switchShowHide->width(), sLink->y());
     lLink->move(sLink->x() - lLink->width() - 4, lLink->y());
+    // In a narrow window the label would run into the caption; the switch alone still reads "LINK".
+    const int captionRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+    lLink->setVisible(strips >= 2 && lLink->x() + lLink->width() - lLink->fontMetrics().horizontalAdvance(lLink->text()) >
+                                         captionRight + 4);
 }
 
 void TformOutputMixer::RefreshStrips()
 {
     strips = SPMSRoom != nullptr ? SPMSRoom->GetSystemCount() : 0;
-    lLink->setVisible(strips >= 2);
     sLink->setVisible(strips >= 2);
     for (int k = 0; k < Strips; ++k)
         frameMixers[static_cast<std::size_t>(k)]->setVisible(k < strips);

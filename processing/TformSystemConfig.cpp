@@ -24,6 +24,7 @@
 #include "widgets/TQORSwitch.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -142,7 +143,7 @@ TformSystemConfig::TformSystemConfig(QWidget *owner, TSPMSLoudspeakerSystem *sys
         eFreqs[k] = Readout(panelFreq, QRect(0, kKnobTop + kKnobSize + 2, 70, 15));
         eFreqs[k]->setObjectName(QString("eFreq%1").arg(i + 1));
         kFreqs[k] = FrequencyKnob(panelFreq, i + 1, eFreqs[k]);
-        lFreqs[k] = Caption(panelFreq, QString(), QRect(0, kKnobTop + kKnobSize + 18, 90, 14));
+        lFreqs[k] = Caption(panelFreq, QString(), QRect(0, kKnobTop + kKnobSize + 16, 90, 14));
     }
 
     panelHeights = {TitleHeight, kMainHeight};
@@ -216,8 +217,14 @@ void TformSystemConfig::ArrangeForWays()
         const auto k = static_cast<std::size_t>(i);
         const bool shown = i < 2 || ways == 3;
         kFreqs[k]->move(knobLeft[k], kKnobTop);
-        eFreqs[k]->move(knobLeft[k] + (kKnobSize - eFreqs[k]->width()) / 2, eFreqs[k]->y());
-        lFreqs[k]->move(knobLeft[k] + (kKnobSize - lFreqs[k]->width()) / 2, lFreqs[k]->y());
+        // Centred under the knob, but kept inside the panel at its edges.
+        const auto centred = [this, &knobLeft, k](QWidget *below)
+        {
+            const int x = knobLeft[k] + (kKnobSize - below->width()) / 2;
+            below->move(std::clamp(x, 2, panelFreq->width() - below->width() - 2), below->y());
+        };
+        centred(eFreqs[k]);
+        centred(lFreqs[k]);
         lFreqs[k]->setText(QString::fromLatin1(ways == 1 ? captions1[i] : (ways == 2 && i == 1 ? "Crossover" : captions23[i])));
         kFreqs[k]->setVisible(shown);
         eFreqs[k]->setVisible(shown);

@@ -18,9 +18,12 @@ TframeEQ::TframeEQ(QWidget *parent, int band) : TQORPanel(parent), band(band)
     ToolControls::Caption(this, QString("Band %1").arg(band + 1), QRect(0, 4, FrameWidth, 14), Qt::AlignCenter, true);
     kSet = Knob(this, "kSet", QRect(19, 30, 36, 36), KnobLaw::Positions(0, 3, 0), band, false);
     const char *kinds[4] = {"off", "low", "high", "peak"};
-    const QRect places[4] = {QRect(0, 62, 26, 12), QRect(0, 20, 26, 12), QRect(48, 20, 26, 12), QRect(48, 62, 26, 12)};
+    // "off" and "peak" stand below the knob's lower corners, "low" and "high" above its upper ones.
+    const QRect places[4] = {QRect(2, 66, 32, 12), QRect(2, 18, 32, 12), QRect(40, 18, 32, 12), QRect(40, 66, 32, 12)};
+    const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
     for (int i = 0; i < 4; ++i)
-        setLabels[static_cast<std::size_t>(i)] = ToolControls::Caption(this, QString::fromLatin1(kinds[i]), places[i]);
+        setLabels[static_cast<std::size_t>(i)] = ToolControls::Caption(
+            this, QString::fromLatin1(kinds[i]), places[i], aligns[i] | Qt::AlignVCenter);
     lFreq = ToolControls::Caption(this, "Freq", QRect(0, 82, FrameWidth, 14));
     kFreq = Knob(this, "kFreq", QRect(19, 96, 36, 36), KnobLaw::Exponential(500, 250, 1.30103f, 4.30103f, 1), band);
     lGain = ToolControls::Caption(this, "Gain", QRect(0, 154, FrameWidth, 14));
@@ -29,6 +32,9 @@ TframeEQ::TframeEQ(QWidget *parent, int band) : TQORPanel(parent), band(band)
     kQ = Knob(this, "kQ", QRect(19, 240, 36, 36), KnobLaw::Linear(0, 199, 99, 0.1f, 20.0f, 1), band);
     lSlope = ToolControls::Caption(this, "Slope", QRect(0, 226, FrameWidth, 14));
     kSlope = Knob(this, "kSlope", QRect(19, 240, 36, 36), KnobLaw::Linear(0, 90, 30, 3.0f, 12.0f, 1), band);
+    // Read-outs as wide as the frame allows, so that 20000.0 Hz reads whole.
+    for (TQORKnob *knob : {kFreq, kGain, kQ, kSlope})
+        knob->Associate()->setGeometry(6, knob->y() + knob->height() + 2, FrameWidth - 12, 15);
     UpdateEnabled();
 }
 

@@ -55,11 +55,12 @@ TframeGraphicEQ::TframeGraphicEQ(QWidget *parent, const char *name) : TQORPanel(
     ToolControls::Caption(this, "Gain:", QRect(8, 60, 40, 14), Qt::AlignLeft | Qt::AlignVCenter);
     stG = ToolControls::Caption(this, QString(), QRect(46, 60, 60, 14), Qt::AlignLeft | Qt::AlignVCenter);
     stG->setObjectName("stG");
-    ToolControls::Caption(this, "Bandwidth", QRect(2, 88, 64, 14));
-    dBW = Knob(this, "dBW", QRect(70, 80, 30, 30), KnobLaw::Positions(0, 2, 0), 0, false);
-    ToolControls::Caption(this, "narrow", QRect(40, 108, 34, 12), Qt::AlignRight | Qt::AlignVCenter);
-    ToolControls::Caption(this, "mid", QRect(70, 70, 30, 10));
-    ToolControls::Caption(this, "large", QRect(96, 108, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    // The knob's three positions are labelled at its lower left, top and lower right.
+    ToolControls::Caption(this, "Bandwidth", QRect(2, 92, 64, 14));
+    dBW = Knob(this, "dBW", QRect(70, 85, 30, 30), KnobLaw::Positions(0, 2, 0), 0, false);
+    ToolControls::Caption(this, "narrow", QRect(22, 114, 50, 12), Qt::AlignRight | Qt::AlignVCenter);
+    ToolControls::Caption(this, "mid", QRect(65, 74, 40, 11));
+    ToolControls::Caption(this, "large", QRect(98, 114, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
 
     QFont small = font();
     small.setPointSize(6);

@@ -19,8 +19,8 @@ namespace
 constexpr int kButterworthOrders[5] = {1, 2, 3, 4, 8};
 constexpr const char *kButterworthLabels[5] = {"6", "12", "18", "24", "48"};
 constexpr const char *kLinkwitzRileyLabels[5] = {"12", "", "24", "", "48"};
-constexpr QPoint kKnobCentre(42, 52);
-constexpr int kLabelRadius = 34;
+constexpr QPoint kKnobCentre(42, 56);
+constexpr int kLabelRadius = 30;
 
 } // namespace
 
@@ -39,7 +39,7 @@ TframeIIR::TframeIIR(QWidget *parent, const char *name) : TQORPanel(parent)
         lS[i] = ToolControls::Caption(this, QString(), QRect(x - 12, y - 7, 24, 14));
         lS[i]->setObjectName(QString("lS%1").arg(i + 1));
     }
-    lUnit = ToolControls::Caption(this, "dB/oct", QRect(12, 86, 60, 14));
+    lUnit = ToolControls::Caption(this, "dB/oct", QRect(12, 87, 60, 14));
     lBUT = ToolControls::Caption(this, "BUT", QRect(84, 10, 28, 14), Qt::AlignRight | Qt::AlignVCenter);
     sIIRType = Switch(this, "sIIRType", QRect(114, 9, 16, 16), 0, true);
     lLR = ToolControls::Caption(this, "L-R", QRect(84, 26, 28, 14), Qt::AlignRight | Qt::AlignVCenter);

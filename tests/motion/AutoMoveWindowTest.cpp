@@ -1,12 +1,9 @@
 // The auto-move window on a scene: recalling, storing and switching slots, the pattern kinds,
 // presets and the settings element, and a recalled pattern streaming to the simulated unit.
-#include "devlink/SimulatedUnit.h"
-#include "devlink/USBConnection.h"
-#include "devlink/VirtualClock.h"
 #include "motion/AutoMoveElement.h"
 #include "motion/TformAutoMove.h"
-#include "scene/USBSceneDevice.h"
 #include "shell/XmlDocument.h"
+#include "tests/motion/SceneUnitLink.h"
 #include "tests/scene/SceneFixture.h"
 #include "tests/widgets/InputEvents.h"
 #include "widgets/TQORKnob.h"
@@ -383,30 +380,8 @@ TEST_F(AutoMoveWindowTest, ClosingTheWindowDetachesItsPatterns)
 class AutoMoveUnitTest : public AutoMoveWindowTest
 {
 protected:
-    AutoMoveUnitTest()
-    {
-        DeviceClock::Install(unitClock);
-        unit = std::make_shared<SimulatedUnit>(SimBehaviour{}, unitClock);
-        SimulatedUnit::Install(unit);
-        link = USBConnection::GetInstance(true);
-        const char mode = 0;
-        link->SendBytes(&mode, 1);
-        char echo = 1;
-        link->GetRxData(&echo, 1);
-        room->SetDevice(std::make_shared<USBSceneDevice>());
-    }
-
-    ~AutoMoveUnitTest() override
-    {
-        link.reset();
-        USBConnection::FreeInstance();
-        SimulatedUnit::Install(nullptr);
-        DeviceClock::Install(nullptr);
-    }
-
-    std::shared_ptr<VirtualClock> unitClock = std::make_shared<VirtualClock>();
-    std::shared_ptr<SimulatedUnit> unit;
-    std::shared_ptr<USBConnection> link;
+    SceneUnitLink link{*room};
+    SimulatedUnit *unit = link.unit.get();
 };
 
 TEST_F(AutoMoveUnitTest, ARecalledPatternStreamsItsSourceToTheUnit)

@@ -4,17 +4,22 @@
 #include "automation/EventDispatcher.h"
 #include "automation/RecordedSequence.h"
 #include "motion/CoupleSet.h"
+#include "motion/TAutoMove.h"
+#include "processing/Effect.h"
 #include "motion/TformSpatialEffects.h"
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
 #include "shell/XmlDocument.h"
+#include "tests/motion/SceneUnitLink.h"
 #include "tests/scene/SceneFixture.h"
 #include "widgets/TQORDoubleKnob.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -392,6 +397,62 @@ TEST_F(SpatialEffectsTest, StoppingForTheEndReleasesEveryKnobAndClosingDetachesT
     window1.reset();
     EXPECT_EQ(Source(1).GetCoupleSet(), nullptr);
     Tick();
+}
+
+// The same windows with the simulated unit behind the scene and the effects.
+class SpatialEffectsUnitTest : public SpatialEffectsTest
+{
+protected:
+    SceneUnitLink unit{*room};
+};
+
+constexpr auto FlangerRate1 = static_cast<std::uint32_t>(Effect::Base(1)); // the rate leads the block
+
+TEST_F(SpatialEffectsUnitTest, ACoupledRateFollowsTheSourceAlongItsPatternIntoTheUnit)
+{
+    SetSquareSpeakers();
+    room->StartScene();
+    ASSERT_TRUE(room->IsStarted());
+    TformSpatialEffects &w = *window1;
+    w.sFlanger->SetStateOn(true);
+    ASSERT_TRUE(effects1->switchFlangerStart->StateOn());
+    w.couplingKnobs[0]->SetPosition(2); // the rate follows the distance, 0 to 20 m over 0.01 to 10 Hz
+    TQORKnob *rate = Target(1, Kind::Flanger, 0);
+    ASSERT_FALSE(rate->Active());
+
+    // An ellipse from 4 m right of the listener through the listener and back.
+    const point2D listener(Listener().x, Listener().y);
+    Source(1).SetPosition(listener.x + 4.0f, listener.y);
+    std::unique_ptr<TAutoMove> pattern = TAutoMove::Create(AutoMoveKinds::Elipse);
+    pattern->Init(point2D(Source(1).x, Source(1).y), 2.0f, 1.0f, 0.0f, 0.1f, 1, 0.0f, 0.0, 1, 1.0f);
+    pattern->Start();
+    {
+        const std::lock_guard lock(room->SceneLock());
+        Source(1).SetAutoMove(pattern.get());
+    }
+    Tick();
+    unit.TakeWrites(0);
+
+    // Each tick the source moves, the pass after it sets the knob, and the next tick's flush
+    // carries the new rate to the unit.
+    std::vector<std::uint32_t> words;
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        w.GetCoupleSet()->ApplyAll();
+        const float distance = std::hypot(Source(1).x - listener.x, Source(1).y - listener.y);
+        EXPECT_NEAR(rate->GetValue(), 0.01f + 9.99f * distance / 20.0f, 0.06f) << "tick " << tick;
+        Tick();
+        const std::vector<std::uint32_t> sent = unit.TakeWrites(FlangerRate1);
+        ASSERT_LE(sent.size(), 1u) << "tick " << tick;
+        words.insert(words.end(), sent.begin(), sent.end());
+    }
+    {
+        const std::lock_guard lock(room->SceneLock());
+        Source(1).SetAutoMove(nullptr);
+    }
+    // The source came nearer every tick (half a turn takes 31 ticks): each tick sent a lower rate.
+    EXPECT_EQ(words.size(), 20u);
+    EXPECT_TRUE(std::adjacent_find(words.begin(), words.end(), std::less_equal<>()) == words.end());
 }
 
 } // namespace
