@@ -50,6 +50,8 @@ QPolygon Outline(const TRealRoom &room, const point2D *points, int n)
 
 } // namespace
 
+const char *const TRealRoom::EmptyRoomHint = "Click the corners of the room, double-click the last one.";
+
 TRealRoom::TRealRoom(QWidget *canvas, std::uint32_t seed)
     : canvas(canvas), obstacles(kMaxObstacles), sweetSpot(std::make_unique<TRealSweetSpot>(*this))
 {
@@ -775,6 +777,13 @@ void TRealRoom::Compose()
                 loudspeaker->Draw(painter);
         if (dragged != nullptr)
             dragged->Draw(painter);
+    }
+    else if (editMode == Empty)
+    {
+        // A Custom room shows nothing before its walls exist: say how to draw them.
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(kRuler + 8, 8, viewPixels - kRuler - 16, viewPixels - kRuler - 16),
+                         Qt::AlignCenter | Qt::TextWordWrap, EmptyRoomHint);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::white, 1));

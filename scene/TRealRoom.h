@@ -55,6 +55,8 @@ public:
     // Pixels beyond this distance from the view are never drawn: far outside, and Qt's integer
     // geometry must not overflow.
     static constexpr int kDrawLimit = 1 << 22;
+    // Shown in the plan of a Custom room that has no walls yet.
+    static const char *const EmptyRoomHint;
 
     // `canvas` is the widget that shows the plan (none for a room that is not shown); `seed`
     // starts the generator of the loudspeakers' first positions.

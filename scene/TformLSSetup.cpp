@@ -507,6 +507,13 @@ void TformLSSetup::FormShow()
     ShowCoordinates();
     UpdateSubwooferControls();
     updating = false;
+    // The mouse readouts name the distance unit of today (the settings may have chosen feet).
+    const QString unit = UnitText();
+    if (!stX->text().endsWith(unit))
+    {
+        stX->setText("X: " + FixedText(0.0f) + unit);
+        stY->setText("Y: " + FixedText(0.0f) + unit);
+    }
     workingRoom->Compose();
     workingRoom->Show();
 }
@@ -624,7 +631,11 @@ void TformLSSetup::FormMouseDown(Qt::MouseButton button, QPoint at, bool doubleC
     // Presses beside the plan (the dialog's free space) edit nothing.
     const bool onPlan = p.x() >= 0 && p.y() >= 0 && p.x() <= room.viewPixels && p.y() <= room.viewPixels;
     if (button == Qt::LeftButton && (onPlan || room.editMode == TRealRoom::Dragging))
+    {
         room.MouseDown(p.x(), p.y(), doubleClick);
+        // Closing the walls of a Custom room fits the sweet spot into them.
+        ShowCoordinates();
+    }
 }
 
 void TformLSSetup::FormMouseMove(QPoint at, bool shift)
@@ -641,7 +652,16 @@ void TformLSSetup::FormMouseMove(QPoint at, bool shift)
 
 void TformLSSetup::FormMouseUp()
 {
-    workingRoom->EndDrag();
+    TRealRoom &room = *workingRoom;
+    const bool dragging = room.editMode == TRealRoom::Dragging;
+    room.EndDrag();
+    // While dragged, a point is drawn on top of the others; released, it takes its own place
+    // again (an ITU ring no longer covers the loudspeakers' numbers).
+    if (dragging)
+    {
+        room.Compose();
+        room.Show();
+    }
     SetCursorKind(TRealRoom::CursorDefault);
 }
 

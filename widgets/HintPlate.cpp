@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSize>
 #include <QString>
 
 void DrawHintPlate(QPainter &painter, const QFont &font, const QString &text)
@@ -9,7 +10,7 @@ void DrawHintPlate(QPainter &painter, const QFont &font, const QString &text)
     if (text.isEmpty())
         return;
     const QFontMetrics metrics(font);
-    const QRect plate(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
+    const QRect plate(QPoint(0, 0), HintPlateSize(font, text));
     painter.save();
     painter.setFont(font);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -19,4 +20,10 @@ void DrawHintPlate(QPainter &painter, const QFont &font, const QString &text)
     painter.setPen(QColor(0xF2, 0xF2, 0xEE));
     painter.drawText(QPoint(2, 1 + metrics.ascent()), text);
     painter.restore();
+}
+
+QSize HintPlateSize(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
 }

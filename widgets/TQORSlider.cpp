@@ -3,6 +3,7 @@
 #include "widgets/BuiltInImages.h"
 #include "widgets/FixedFormat.h"
 #include "widgets/HintPlate.h"
+#include "widgets/HintPlateOverlay.h"
 #include "widgets/SkinImages.h"
 #include "widgets/VclCanvas.h"
 
@@ -49,7 +50,10 @@ TQORSlider::TQORSlider(QWidget *parent)
     SetPosition(0);
 }
 
-TQORSlider::~TQORSlider() = default;
+TQORSlider::~TQORSlider()
+{
+    delete hintOverlay.data();
+}
 
 void TQORSlider::SetThumbBitmap(const QImage &image)
 {
@@ -262,9 +266,20 @@ void TQORSlider::paintEvent(QPaintEvent *)
     if (!isEnabled())
         return;
     painter.drawImage(QPoint(thumbLeft, thumbTop), thumbFrames[hasFocus() ? 1 : 0]);
+    QString hint;
     if (showPositionHint && (dragging || hintRequested))
-        DrawHintPlate(painter, font(), HintText());
+        hint = HintText();
     hintRequested = false;
+    // A hint wider than the slider goes on a plate over it, so it is not cut at the slider's edge;
+    // the plate goes away by itself.
+    if (!hint.isEmpty() && HintPlateSize(font(), hint).width() > width() && parentWidget() != nullptr)
+    {
+        if (hintOverlay == nullptr)
+            hintOverlay = new HintPlateOverlay(this);
+        hintOverlay->ShowText(hint);
+        return;
+    }
+    DrawHintPlate(painter, font(), hint);
 }
 
 void TQORSlider::mousePressEvent(QMouseEvent *event)

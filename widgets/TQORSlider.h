@@ -4,6 +4,7 @@
 #include "widgets/WheelStepAccumulator.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,6 +26,8 @@ enum TSliderOrientation
 // Windows built in code set the properties and then call Loaded(); the slider also lays itself
 // out again whenever it is resized. A drag does nothing while the track length is 0 or less.
 // Exceptions thrown by BeforeChange and OnChange reach the caller of SetPosition.
+class HintPlateOverlay;
+
 class TQORSlider : public QWidget
 {
     Q_OBJECT
@@ -145,5 +148,7 @@ private:
     int rulerTop = 0;
     bool dragging = false;
     bool hintRequested = false;
+    // The hint of a slider too narrow to hold it, made when first needed; a child of the parent.
+    QPointer<HintPlateOverlay> hintOverlay;
     WheelStepAccumulator wheel;
 };

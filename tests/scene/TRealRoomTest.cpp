@@ -301,9 +301,23 @@ protected:
 
 TEST_F(TRealRoomEditing, DrawingTheWallsOfACustomRoomFitsAndSpreadsTheLoudspeakers)
 {
+    // Before its walls exist the plan shows no points, only how to draw the walls (white text).
+    const auto plainPlan = [this]
+    {
+        const QImage &plan = room.ScreenImage();
+        for (int row = 0; row < room.viewPixels - TRealRoom::kRuler; ++row)
+            for (int column = TRealRoom::kRuler; column < room.viewPixels; ++column)
+                if (plan.pixelColor(column, row) != QColor(0, 0, 0))
+                    return false;
+        return true;
+    };
+    room.Compose();
+    EXPECT_FALSE(plainPlan());
+
     EXPECT_EQ(Move(1, 1), TRealRoom::CursorCross);
     Press(0.5f, 0.5f);
     EXPECT_EQ(room.editMode, TRealRoom::DrawingWalls);
+    EXPECT_TRUE(plainPlan()) << "drawing, the hint is gone";
     EXPECT_EQ(room.wallCount, 2);
     DrawOutline({{3.5f, 0.5f}, {3.5f, 3.0f}, {0.5f, 3.0f}});
     EXPECT_EQ(room.editMode, TRealRoom::Ready);

@@ -84,6 +84,7 @@ TEST_F(TformLSSetupTest, DrawingARoomAndDraggingALoudspeakerWithTheMouse)
     ASSERT_EQ(Room().wallCount, 4);
     EXPECT_NEAR(Room().sweetSpot->x, 2.5f, 0.02f);
     EXPECT_NEAR(Room().sweetSpot->radius, 1.75f, 0.02f);
+    EXPECT_EQ(dialog->eSSY->text(), QString::number(Room().sweetSpot->y, 'f', 2)) << "the fitted sweet spot is shown";
 
     // Loudspeaker 1 stands on the +x side of the circle; drag it 40 degrees round: its sector stops it at 15.
     const point2D first = *Room().loudspeakers[0];
@@ -99,6 +100,10 @@ TEST_F(TformLSSetupTest, DrawingARoomAndDraggingALoudspeakerWithTheMouse)
     EXPECT_EQ(dialog->eLX->text(), QString::number(moved.x, 'f', 2));
     EXPECT_EQ(Room().editMode, TRealRoom::Ready);
     EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+    // Released, the plan shows the points as at rest: the dragged one no longer drawn over the others.
+    const QImage released = Room().ScreenImage().copy();
+    Room().Compose();
+    EXPECT_TRUE(released == Room().ScreenImage());
 
     // A press beside the plan edits nothing.
     Click(QPoint(dialog->width() - 250, dialog->height() - 5));
@@ -185,6 +190,7 @@ TEST_F(TformLSSetupTest, TypedCoordinatesAreInTheDisplayUnit)
     FixedLayout(hexagon);
     dialog->FormShow();
     EXPECT_EQ(dialog->eSSX->text(), "8.20");
+    EXPECT_EQ(dialog->stX->text(), "X: 0.00ft") << "the readout names the unit before the mouse moves";
     Type(dialog->eSSX, "8.20");
     EXPECT_TRUE(dialog->isVisible()) << "Enter never closes the dialog";
     EXPECT_FLOAT_EQ(Room().sweetSpot->x, TGlobalSettings::FeetToMeters(8.2f));

@@ -1,5 +1,8 @@
 #include "widgets/TQORSlider.h"
 
+#include "widgets/HintPlate.h"
+#include "widgets/HintPlateOverlay.h"
+
 #include "tests/widgets/InputEvents.h"
 
 #include <QSignalSpy>
@@ -196,6 +199,49 @@ TEST(TQORSlider, HintText)
     EXPECT_EQ(slider.HintText(), QStringLiteral("-23.5 dB"));
     slider.SetDenominator(0);
     EXPECT_TRUE(slider.HintText().isEmpty());
+}
+
+// A fader narrower than its hint shows the whole hint on a plate over it, kept inside its panel;
+// a wide one draws the hint on itself.
+TEST(TQORSlider, AHintWiderThanTheSliderIsShownWholeOverIt)
+{
+    QWidget panel;
+    panel.resize(120, 200);
+    const struct
+    {
+        int left;
+        int width;
+        bool overlay;
+    } cases[] = {{10, 26, true}, {100, 26, true}, {0, 120, false}};
+    for (const auto &c : cases)
+    {
+        auto *slider = new TQORSlider(&panel);
+        slider->setGeometry(c.left, 20, c.width, 160);
+        slider->SetMin(-720);
+        slider->SetMax(0);
+        slider->SetPosition(-720);
+        slider->SetShowPositionHint(true);
+        slider->SetLabel(QStringLiteral(" dB"));
+        slider->Loaded();
+        EXPECT_TRUE(Wheel(slider, 120));
+        slider->grab(); // paints with the hint requested
+        auto *overlay = panel.findChild<HintPlateOverlay *>();
+        if (!c.overlay)
+        {
+            EXPECT_TRUE(overlay == nullptr || overlay->isHidden());
+            delete slider;
+            continue;
+        }
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->isHidden()) << c.left;
+        EXPECT_EQ(overlay->Text(), QStringLiteral("-71.9 dB"));
+        EXPECT_EQ(overlay->size(), HintPlateSize(slider->font(), overlay->Text()));
+        EXPECT_TRUE(panel.rect().contains(overlay->geometry())) << c.left;
+        EXPECT_EQ(overlay->y(), 20);
+        EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+        delete slider; // takes its plate with it
+        EXPECT_EQ(panel.findChild<HintPlateOverlay *>(), nullptr);
+    }
 }
 
 TEST(TQORSlider, PressFocusesAndTabLeaves)
