@@ -28,7 +28,7 @@ constexpr int KnobPitch = 50;
 constexpr int GroupGap = 12;
 constexpr int GroupsLeft = 92;
 
-struct KnobSpec
+struct KnobTraits
 {
     const char *caption;
     ToolControls::KnobLaw law;
@@ -36,10 +36,10 @@ struct KnobSpec
 };
 
 // The knobs of a channel in parameter order, with their laws and defaults.
-const KnobSpec &SpecOf(int k)
+const KnobTraits &TraitsOf(int k)
 {
     using ToolControls::KnobLaw;
-    static const KnobSpec specs[Per] = {
+    static const KnobTraits traits[Per] = {
         {"Freq", KnobLaw::Positions(2000, 12000, 7000), 10},
         {"Gain", KnobLaw::Linear(-120, 120, 0, -12, 12, 1), 1},
         {"Freq", KnobLaw::Positions(50, 2000, 1025), 5},
@@ -51,7 +51,7 @@ const KnobSpec &SpecOf(int k)
         {"Q", KnobLaw::Linear(0, 170, 80, 1, 18, 1), 1},
         {"Gain", KnobLaw::Linear(-120, 120, 0, -12, 12, 1), 1},
     };
-    return specs[k];
+    return traits[k];
 }
 
 // The band groups of a row: caption, first parameter, number of knobs.
@@ -126,13 +126,13 @@ TformEqualizer::TformEqualizer(QWidget *owner) : TformGeneral(owner, "Equalizer"
             Caption(row, group.caption, QRect(left, 6, KnobPitch * group.count, 14), Qt::AlignCenter, true);
             for (int k = group.first; k < group.first + group.count; ++k)
             {
-                const KnobSpec &spec = SpecOf(k);
+                const KnobTraits &knobTraits = TraitsOf(k);
                 const int x = left + KnobPitch * (k - group.first);
-                Caption(row, spec.caption, QRect(x, 20, KnobPitch, 13));
+                Caption(row, knobTraits.caption, QRect(x, 20, KnobPitch, 13));
                 TQORKnob *knob = ToolControls::Knob(row, (std::string(KnobNames[k]) + digit).c_str(),
                                                     QRect(x + (KnobPitch - KnobSize) / 2, 34, KnobSize, KnobSize),
-                                                    spec.law, Per * c + k);
-                knob->SetWheelStep(spec.wheelStep);
+                                                    knobTraits.law, Per * c + k);
+                knob->SetWheelStep(knobTraits.wheelStep);
                 knobs[Per * c + k] = knob;
             }
             left += KnobPitch * group.count + GroupGap;
