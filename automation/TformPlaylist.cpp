@@ -120,12 +120,8 @@ TformPlaylist::TformPlaylist(QWidget *owner)
 TformPlaylist::~TformPlaylist()
 {
     timerRefresh->stop();
-    if (virtualRoom != nullptr && virtualRoom->GetSequence() == sequence.get())
-    {
-        std::lock_guard guard(virtualRoom->SceneLock());
-        virtualRoom->StopSequence();
-        virtualRoom->AttachSequence(nullptr);
-    }
+    if (virtualRoom != nullptr)
+        virtualRoom->ReleaseSequence(sequence.get());
     if (formPlaylist == this)
         formPlaylist = nullptr;
 }

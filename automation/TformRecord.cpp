@@ -69,12 +69,8 @@ TformRecord::TformRecord(QWidget *owner)
 TformRecord::~TformRecord()
 {
     tRefresh->stop();
-    if (virtualRoom != nullptr && virtualRoom->GetSequence() == sequence.get())
-    {
-        std::lock_guard guard(virtualRoom->SceneLock());
-        virtualRoom->StopSequence();
-        virtualRoom->AttachSequence(nullptr);
-    }
+    if (virtualRoom != nullptr)
+        virtualRoom->ReleaseSequence(sequence.get());
     if (formRecord == this)
         formRecord = nullptr;
 }
@@ -609,37 +605,31 @@ void TformRecord::Clrearbeforemarker1Click()
     EndEdit();
 }
 
-void TformRecord::Clearsource11Click()
+// Clears one object's track of a trajectory that has points, as one edit.
+void TformRecord::ClearTrack(void (RecordedSequence::*clear)())
 {
     BeginEdit();
     {
         const auto guard = SceneGuard();
         if (sequence->PointCount() > 0)
-            sequence->ClearSource1Track();
+            (sequence.get()->*clear)();
     }
     EndEdit();
+}
+
+void TformRecord::Clearsource11Click()
+{
+    ClearTrack(&RecordedSequence::ClearSource1Track);
 }
 
 void TformRecord::Clearsource22Click()
 {
-    BeginEdit();
-    {
-        const auto guard = SceneGuard();
-        if (sequence->PointCount() > 0)
-            sequence->ClearSource2Track();
-    }
-    EndEdit();
+    ClearTrack(&RecordedSequence::ClearSource2Track);
 }
 
 void TformRecord::Clearsource21Click()
 {
-    BeginEdit();
-    {
-        const auto guard = SceneGuard();
-        if (sequence->PointCount() > 0)
-            sequence->ClearListenerTrack();
-    }
-    EndEdit();
+    ClearTrack(&RecordedSequence::ClearListenerTrack);
 }
 
 void TformRecord::Clearevents1Click()
@@ -696,11 +686,13 @@ void TformRecord::RemovemarkerClick()
 
 // Files
 
-bool TformRecord::AskToSave()
+// Unsaved changes: asks the question; Yes saves (a cancelled or failed save keeps them),
+// No drops them, Cancel keeps them. True when the caller may go on.
+bool TformRecord::SaveIfWanted(const char *question)
 {
     if (!modified)
         return true;
-    switch (OperatorMessages::Current().AskYesNoCancel(ModifiedQuestion))
+    switch (OperatorMessages::Current().AskYesNoCancel(question))
     {
     case OperatorMessages::Answer::Yes:
         return SaveAs();
@@ -712,20 +704,14 @@ bool TformRecord::AskToSave()
     return false;
 }
 
+bool TformRecord::AskToSave()
+{
+    return SaveIfWanted(ModifiedQuestion);
+}
+
 bool TformRecord::MayClose()
 {
-    if (!modified)
-        return true;
-    switch (OperatorMessages::Current().AskYesNoCancel(CloseQuestion))
-    {
-    case OperatorMessages::Answer::Yes:
-        return SaveAs();
-    case OperatorMessages::Answer::No:
-        return true;
-    case OperatorMessages::Answer::Cancel:
-        break;
-    }
-    return false;
+    return SaveIfWanted(CloseQuestion);
 }
 
 void TformRecord::bNewClick()

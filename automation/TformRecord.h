@@ -100,6 +100,8 @@ public:
     void RemovemarkerClick();
     void Clrearaftermarker1Click();
     void Clrearbeforemarker1Click();
+    void ClearTrack(void (RecordedSequence::*clear)());
+    bool SaveIfWanted(const char *question);
     void Clearsource11Click();
     void Clearsource22Click();
     void Clearsource21Click();

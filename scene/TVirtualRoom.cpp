@@ -409,6 +409,15 @@ void TVirtualRoom::AttachSequence(RecordedSequence *attached)
     dispatcher = EventDispatcher::GetInstance();
 }
 
+void TVirtualRoom::ReleaseSequence(const RecordedSequence *owned)
+{
+    std::lock_guard guard(sceneLock);
+    if (sequence == nullptr || sequence != owned)
+        return;
+    StopSequence();
+    AttachSequence(nullptr);
+}
+
 void TVirtualRoom::SeekSequence(int n)
 {
     std::lock_guard guard(sceneLock);

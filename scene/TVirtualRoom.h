@@ -166,6 +166,8 @@ public:
 
     RecordedSequence *GetSequence() const { return sequence; }
     void AttachSequence(RecordedSequence *attached);
+    // Stops and detaches the sequence if it is the attached one (a window freeing its own).
+    void ReleaseSequence(const RecordedSequence *owned);
     void SeekSequence(int n);
     void StartPlayback();
     void StartRecording(bool recordSource1, bool recordSource2, bool recordListener, bool recordEvents);
