@@ -31,7 +31,7 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 bool PlaylistFile::ValidText(std::string_view text)
 {
-    return text.find_first_of("\r\n") == std::string_view::npos;
+    return !XmlElement::HasControlCharacter(text);
 }
 
 bool PlaylistFile::ParseTicks(std::string_view text, int &ticks)

@@ -38,7 +38,8 @@ struct PlaylistSettings
 //
 // Limits, shared with the settings element "formPlaylist": an item has 1 to MaxTicks ticks and
 // the whole list at most MaxTicks, so that the playlist's end times (25 ms a tick) fit a 32-bit
-// integer; no field holds a CR or LF, which would shift every later item.
+// integer; no field holds a control character (a CR or LF would shift every later item, and the
+// settings document cannot hold most of the others).
 class PlaylistFile
 {
 public:
@@ -53,7 +54,7 @@ public:
     // breaks a limit.
     static std::vector<std::uint8_t> Encode(const std::vector<PlaylistEntry> &entries);
 
-    // Whether a name or path can be stored: no CR or LF.
+    // Whether a name or path can be stored: no control character.
     static bool ValidText(std::string_view text);
     static bool ValidTicks(long long ticks) { return ticks >= 1 && ticks <= MaxTicks; }
     // The ticks as the file and the settings write them, read back: a decimal integer with an

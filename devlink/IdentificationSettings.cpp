@@ -3,11 +3,14 @@
 #include "devlink/HexDigit.h"
 #include "devlink/TrimText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,18 +44,37 @@ std::string LibraryFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string ReadFile(const std::string &path)
+} // namespace
+
+// Opened without blocking and read only when it is a regular file: a FIFO or a device in its place
+// would otherwise hold the connection thread in open() or read() for ever.
+std::string IdentificationSettings::ReadFile(const std::string &path, std::string &errors)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return {};
-    std::string text(MaxFileSize, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    struct stat status{};
+    std::string text;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        AddError(errors, std::string(FileName) + " is not a regular file; it is not read");
+    else
+    {
+        text.resize(MaxFileSize);
+        std::size_t filled = 0;
+        while (filled < text.size())
+        {
+            const ssize_t n = read(descriptor, text.data() + filled, text.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += static_cast<std::size_t>(n);
+        }
+        text.resize(filled);
+    }
+    close(descriptor);
     return text;
 }
-
-} // namespace
 
 bool IdentificationSettings::ParseIdentification(const std::string &text, std::string &value,
                                                  std::string &reason)
@@ -178,11 +200,12 @@ const IdentificationSettings &IdentificationSettings::Current()
     static const IdentificationSettings current = []
     {
         const std::string folder = LibraryFolder();
-        const std::string text = folder.empty() ? std::string() : ReadFile(folder + "/" + FileName);
+        std::string fileErrors;
+        const std::string text = folder.empty() ? std::string() : ReadFile(folder + "/" + FileName, fileErrors);
         std::string errors;
         IdentificationSettings read =
             Read(text, std::getenv("VANTREL418_UNIT_ID"), std::getenv("VANTREL418_UNIT_RESET"), errors);
-        std::istringstream lines(errors);
+        std::istringstream lines(fileErrors + errors);
         for (std::string line; std::getline(lines, line);)
             std::fprintf(stderr, "devlink: %s\n", line.c_str());
         return read;

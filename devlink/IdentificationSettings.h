@@ -20,6 +20,10 @@ struct DEVLINK_API IdentificationSettings
     // The values in force, read once per process; the messages go to standard error.
     static const IdentificationSettings &Current();
 
+    // The first 64 KiB of the settings file at path; empty when there is none or it is not a
+    // regular file, which is said in errors (one line).
+    static std::string ReadFile(const std::string &path, std::string &errors);
+
     // Reads the settings file's text (empty: none) and then the two variables' values (null:
     // not set) over the shipped values. Every refused value is described in errors, one line each.
     static IdentificationSettings Read(const std::string &fileText, const char *identificationVariable,

@@ -6,6 +6,7 @@ vantrel_fuzz_target(playlist_file LABEL automation
           ${CMAKE_SOURCE_DIR}/automation/MidiSettings.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlElement.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlDocument.cpp
+          ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileWriting.cpp
   LIBS pugixml::pugixml)
 target_include_directories(playlist_file PRIVATE ${CMAKE_SOURCE_DIR})

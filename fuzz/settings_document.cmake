@@ -6,6 +6,7 @@ vantrel_fuzz_target(settings_document LABEL shell
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsDocumentFuzz.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlElement.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlDocument.cpp
+          ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileWriting.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlFragment.cpp
           ${CMAKE_SOURCE_DIR}/shell/TGlobalSettings.cpp

@@ -5,6 +5,7 @@ vantrel_fuzz_target(stereo_setup LABEL processing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StereoSetupFuzz.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlElement.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlDocument.cpp
+          ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileWriting.cpp
           ${CMAKE_SOURCE_DIR}/processing/SPMSRoomElement.cpp
           ${CMAKE_SOURCE_DIR}/processing/InputMixerElement.cpp

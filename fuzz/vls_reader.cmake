@@ -6,6 +6,7 @@ vantrel_fuzz_target(vls_reader LABEL scene
           ${CMAKE_SOURCE_DIR}/scene/point2D.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlElement.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlDocument.cpp
+          ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileWriting.cpp
   LIBS pugixml::pugixml)
 target_include_directories(vls_reader PRIVATE ${CMAKE_SOURCE_DIR})

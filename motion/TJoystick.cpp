@@ -193,11 +193,11 @@ void TJoystick::FireButton(int button, std::vector<JoystickAction> &collected) c
 
 void TJoystick::LoadFromXML(const XmlElement &element)
 {
-    name = element.ReadText("name");
+    name = element.ReadName("name");
     id = element.ReadInt("id");
     buttonsNr = element.ReadInt("buttonsNr");
     pos2Force = element.ReadSingle("pos2Force");
-    objectName = element.ReadText("object");
+    objectName = element.ReadName("object");
     for (std::size_t n = 0; n < 8; ++n)
     {
         buttons[n] = element.ReadInt("buttons" + std::to_string(n));

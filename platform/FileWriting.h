@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Writing files the operator keeps (settings, presets, trajectories, playlists) so that a failed
 // save never leaves a half-written file behind.
@@ -20,5 +22,17 @@ void ReplaceFile(const std::filesystem::path &target, const std::filesystem::pat
 
 // The temporary file beside `target` that ReplaceFile writes first: its name + ".$$$".
 std::filesystem::path TemporaryBeside(const std::filesystem::path &target);
+
+// Keeps a file that could not be read before it is replaced: under the first free name of
+// "<file>.unreadable", "<file>.unreadable.1", "<file>.unreadable.2", ... beside it, so that an
+// earlier kept file is never overwritten. `file` itself stays where it is (the kept name is a
+// second link to it, or a copy where the file system has no links), for a new file to replace it
+// in one step. Returns the kept path; throws std::runtime_error when the file cannot be kept.
+std::filesystem::path KeepAside(const std::filesystem::path &file);
+
+// Removes the temporary files that ReplaceFile left behind in `folder` when a save was cut off:
+// regular files named "<name><suffix>.$$$" for one of `suffixes` (".vtf", or a whole name such as
+// "settings"). Nothing else is touched. Call it only while no save of the program can run.
+void RemoveStaleTemporaries(const std::filesystem::path &folder, const std::vector<std::string> &suffixes);
 
 } // namespace FileWriting

@@ -12,6 +12,7 @@
 #include "processing/TframeEQ.h"
 #include "processing/TframeFIR.h"
 #include "processing/TframeIIR.h"
+#include "shell/NameValidator.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/ToolControls.h"
 #include "shell/XmlDocument.h"
@@ -116,6 +117,7 @@ TformSystemConfig::TformSystemConfig(QWidget *owner, TSPMSLoudspeakerSystem *sys
     eName->setObjectName("eName");
     eName->setGeometry(50, 6, 160, 18);
     eName->setMaxLength(15);
+    eName->setValidator(new NameValidator(eName));
     Caption(panelFreq, "Clip", QRect(kLedLeft - 44, 8, 40, 14), Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 0; i < 3; ++i)
         leds[static_cast<std::size_t>(i)] = ClipLed(panelFreq, qPrintable(QString("led%1").arg(i + 1)),

@@ -881,7 +881,7 @@ void TformLSSetup::Button4Click()
     XmlDocument document;
     try
     {
-        if (!document.LoadFile(*file))
+        if (!document.LoadFile(*file, XmlFormat::LoudspeakerSetup))
             throw XmlError("not an XML document");
         ReadSetup(document.Root());
     }

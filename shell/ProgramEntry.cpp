@@ -10,7 +10,9 @@
 #include "motion/TformSpatialEffects.h"
 #include "platform/Application.h"
 #include "platform/CloseRequestServer.h"
+#include "platform/FileWriting.h"
 #include "platform/OperatorMessages.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SingleInstanceLock.h"
 #include "processing/TSPMSRoom.h"
 #include "processing/TSPMSSettings.h"
@@ -117,6 +119,17 @@ void DestroyAll()
     Free(SkinBitmaps);
 }
 
+// The temporary files of saves that were cut off (the program killed or the machine down while
+// writing): only those of the program's own saves in the folders it saves to. Runs while the
+// single-instance lock is held, so no save of another copy can be under way.
+void RemoveStaleTemporaries()
+{
+    FileWriting::RemoveStaleTemporaries(ProgramFolder::Path(), {"settings"});
+    FileWriting::RemoveStaleTemporaries(ProgramFolder::File("presets"), {".xml"});
+    FileWriting::RemoveStaleTemporaries(ProgramFolder::File("setups"), {".vls"});
+    FileWriting::RemoveStaleTemporaries(ProgramFolder::File("trajectories"), {".vtf", ".vpf"});
+}
+
 } // namespace
 
 int RunVantrel418()
@@ -137,6 +150,7 @@ int RunVantrel418()
         return 1;
     }
 
+    RemoveStaleTemporaries();
     // Only the program's own close ends it, not the last window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramEmblem::Icon());

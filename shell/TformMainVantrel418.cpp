@@ -9,6 +9,7 @@
 #include "motion/TformJoystickOptions.h"
 #include "motion/TformSpatialEffects.h"
 #include "platform/Application.h"
+#include "platform/FileWriting.h"
 #include "platform/GuiBridge.h"
 #include "platform/OperatorMessages.h"
 #include "platform/ProgramFolder.h"
@@ -54,6 +55,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -68,6 +70,11 @@ const char *const LayoutWarning = "The window layout cannot be read. The windows
 const char *const SpatialLayoutFile = "windowsspatial.xml";
 const char *const StereoLayoutFile = "windowsstereo.xml";
 constexpr int MainHelpContext = 1;
+
+std::filesystem::path SettingsFile()
+{
+    return ProgramFolder::File("settings.xml");
+}
 
 std::filesystem::path PresetFile(const std::string &file)
 {
@@ -401,7 +408,7 @@ void TformMainVantrel418::StartUp(TformSplash *splash)
 void TformMainVantrel418::RestoreSettings()
 {
     XmlDocument document;
-    document.LoadFileOrEmpty(ProgramFolder::File("settings.xml"), "settings");
+    document.LoadFileOrEmpty(SettingsFile(), XmlFormat::Settings, "settings");
     const XmlElement root = document.Root();
     // The reader's order decides what survives a damaged file.
     const std::pair<const char *, TformGeneral *> toolWindows[] = {
@@ -445,6 +452,9 @@ void TformMainVantrel418::RestoreSettings()
     }
     catch (const std::exception &)
     {
+        // A first start has no file to keep.
+        std::error_code ignored;
+        settingsUnreadable = std::filesystem::exists(std::filesystem::symlink_status(SettingsFile(), ignored));
         OperatorMessages::Current().Warning(SettingsWarning);
     }
 }
@@ -505,7 +515,7 @@ void TformMainVantrel418::FormShow()
 {
     XmlDocument settings;
     bool spatial = true;
-    if (settings.LoadFile(ProgramFolder::File("settings.xml")))
+    if (settings.LoadFile(SettingsFile(), XmlFormat::Settings))
         if (const XmlElement mode = settings.Root().Find("mode"))
             spatial = mode.Text() == "VBAP";
     if (spatial)
@@ -913,11 +923,11 @@ void TformMainVantrel418::FillLayoutMenu(const std::string &file, QMenu *submenu
         delete items[i];
     }
     XmlDocument layouts;
-    layouts.LoadFileOrEmpty(PresetFile(file), "presets");
+    layouts.LoadFileOrEmpty(PresetFile(file), XmlFormat::Presets, "presets");
     for (const XmlElement &preset : layouts.Root().Children())
     {
-        // A layout without a name cannot be chosen by name: it is not listed.
-        if (!preset.HasAttribute("name"))
+        // A layout without a usable name cannot be chosen by name: it is not listed.
+        if (!TformPresets::Listed(preset))
             continue;
         QAction *item =
             submenu->addAction(CaptionOfLayoutName(QString::fromStdString(preset.Attribute("name"))));
@@ -930,9 +940,10 @@ void TformMainVantrel418::LayoutMenuItemClick(QAction *item)
     const std::string name = LayoutNameOfCaption(item->text()).toStdString();
     const bool spatial = formVBAP != nullptr;
     XmlDocument layouts;
-    layouts.LoadFileOrEmpty(PresetFile(spatial ? SpatialLayoutFile : StereoLayoutFile), "presets");
+    layouts.LoadFileOrEmpty(PresetFile(spatial ? SpatialLayoutFile : StereoLayoutFile), XmlFormat::Presets,
+                            "presets");
     for (const XmlElement &preset : layouts.Root().Children())
-        if (preset.HasAttribute("name") && preset.Attribute("name") == name)
+        if (TformPresets::Listed(preset) && preset.Attribute("name") == name)
         {
             ApplyLayout(preset, spatial);
             return;
@@ -1123,5 +1134,14 @@ void TformMainVantrel418::SaveSettingsFile()
     DeleteGlobal(settingsGlobal);
     formSyncSetup->SaveSettings(root.Add("midiSettings"));
 
-    document.SaveFileReplacing(ProgramFolder::File("settings.xml"), ProgramFolder::File("settings.$$$"));
+    // What the restore could not read is kept before the file is replaced; when it cannot be kept,
+    // the save fails and the file stays.
+    if (settingsUnreadable)
+    {
+        const std::filesystem::path kept = FileWriting::KeepAside(SettingsFile());
+        settingsUnreadable = false;
+        std::fprintf(stderr, "vantrel418: %s could not be read; it is kept as %s\n", SettingsFile().c_str(),
+                     kept.c_str());
+    }
+    document.SaveFileReplacing(SettingsFile(), ProgramFolder::File("settings.$$$"));
 }

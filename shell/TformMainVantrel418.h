@@ -144,6 +144,9 @@ private:
     TformHelp *formHelp = nullptr;
     bool shown = false;
     bool closing = false;
+    // The restore found settings.xml there but could not read all of it: the file is kept aside
+    // before it is first written.
+    bool settingsUnreadable = false;
     bool closePending = false;
     bool reconnectPending = false;
     bool firmwareBusy = false;

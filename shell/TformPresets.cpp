@@ -1,6 +1,8 @@
 #include "shell/TformPresets.h"
 
+#include "platform/FileWriting.h"
 #include "platform/OperatorMessages.h"
+#include "shell/NameValidator.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
     listBoxNames->setSelectionMode(QAbstractItemView::SingleSelection);
     editName->setObjectName("editName");
     editName->setPlaceholderText("Preset name");
+    editName->setValidator(new NameValidator(editName));
     buttonSave->setObjectName("buttonSave");
     buttonLoad->setObjectName("buttonLoad");
     buttonDelete->setObjectName("buttonDelete");
@@ -49,27 +52,18 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
     connect(listBoxNames, &QListWidget::itemDoubleClicked, this, &TformPresets::listBoxNamesDblClick);
 
     std::error_code ignored;
-    unreadable = !xml.LoadFile(fileName) && std::filesystem::exists(fileName, ignored);
+    unreadable = !xml.LoadFile(fileName, XmlFormat::Presets) && std::filesystem::exists(fileName, ignored);
     if (xml.Root().IsNull())
         xml.CreateRoot("presets");
-    // A child without a name cannot be chosen by name: it stays in the file, unlisted.
+    // A child without a usable name cannot be chosen by name: it stays in the file, unlisted.
     for (const XmlElement &preset : xml.Root().Children())
-        if (preset.HasAttribute("name"))
+        if (Listed(preset))
             AddItem(preset);
 }
 
 TformPresets::~TformPresets()
 {
     FormDestroy();
-}
-
-std::filesystem::path TformPresets::KeptAsidePath(const std::filesystem::path &file)
-{
-    std::error_code ignored;
-    std::filesystem::path kept = file.string() + ".unreadable";
-    for (int n = 1; std::filesystem::exists(kept, ignored); ++n)
-        kept = file.string() + ".unreadable." + std::to_string(n);
-    return kept;
 }
 
 void TformPresets::FormDestroy()
@@ -81,8 +75,7 @@ void TformPresets::FormDestroy()
         std::filesystem::create_directories(fileName.parent_path());
         if (unreadable)
         {
-            const std::filesystem::path kept = KeptAsidePath(fileName);
-            std::filesystem::rename(fileName, kept);
+            const std::filesystem::path kept = FileWriting::KeepAside(fileName);
             unreadable = false;
             OperatorMessages::Current().Warning("The preset file " + fileName.filename().string() +
                                                 " could not be read. It is kept as " +
@@ -94,6 +87,11 @@ void TformPresets::FormDestroy()
     {
         OperatorMessages::Current().Warning(std::string("The presets could not be saved: ") + error.what());
     }
+}
+
+bool TformPresets::Listed(const XmlElement &preset)
+{
+    return preset.HasAttribute("name") && !XmlElement::HasControlCharacter(preset.Attribute("name"));
 }
 
 void TformPresets::AddItem(const XmlElement &preset)

@@ -36,8 +36,8 @@ public:
     void listBoxNamesClick();
     void listBoxNamesDblClick();
 
-    // Where an unreadable preset file is kept when the dialog writes a new one.
-    static std::filesystem::path KeptAsidePath(const std::filesystem::path &fileName);
+    // Whether a preset element is offered by name: it has a name without control characters.
+    static bool Listed(const XmlElement &preset);
 
     QListWidget *listBoxNames;
     QLineEdit *editName;

@@ -1,5 +1,6 @@
 #include "shell/XmlDocument.h"
 
+#include "platform/FileReading.h"
 #include "platform/FileWriting.h"
 
 #include <sstream>
@@ -9,7 +10,59 @@ namespace
 
 constexpr unsigned ParseOptions = pugi::parse_default;
 
+// A settings file of every owner is some ten kilobytes, a largest loudspeaker setup inside it
+// about one megabyte; the rest is room for a full playlist (its items, names and paths).
+constexpr std::uintmax_t SettingsLimit = std::uintmax_t{64} << 20;
+
+bool ForbiddenInXml(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The writer's text without the characters XML 1.0 forbids: raw ones (only a copied CDATA section
+// can hold them) and the references "&#01;" to "&#31;" that the writer makes of them in text and
+// attributes. A '&' of the content itself is always written as "&amp;", so such a reference is
+// never the content's own.
+std::string WithoutForbiddenCharacters(const std::string &text)
+{
+    std::string clean;
+    clean.reserve(text.size());
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (ForbiddenInXml(c))
+            continue;
+        if (c == '&' && i + 4 < text.size() && text[i + 1] == '#' && digit(i + 2) && digit(i + 3) &&
+            text[i + 4] == ';')
+        {
+            const int value = (text[i + 2] - '0') * 10 + (text[i + 3] - '0');
+            if (value < 0x20 && ForbiddenInXml(static_cast<unsigned char>(value)))
+            {
+                i += 4;
+                continue;
+            }
+        }
+        clean += text[i];
+    }
+    return clean;
+}
+
 } // namespace
+
+std::uintmax_t XmlDocument::MaxFileSize(XmlFormat format)
+{
+    switch (format)
+    {
+    case XmlFormat::Settings:
+        return SettingsLimit;
+    case XmlFormat::Presets:
+        return std::uintmax_t{16} << 20;
+    case XmlFormat::LoudspeakerSetup:
+        return std::uintmax_t{8} << 20;
+    }
+    return 0;
+}
 
 // A parse that failed or found no root element leaves an empty document.
 bool XmlDocument::Loaded(const pugi::xml_parse_result &result)
@@ -22,9 +75,11 @@ bool XmlDocument::Loaded(const pugi::xml_parse_result &result)
     return true;
 }
 
-bool XmlDocument::LoadFile(const std::filesystem::path &file)
+bool XmlDocument::LoadFile(const std::filesystem::path &file, XmlFormat format)
 {
-    return Loaded(document.load_file(file.c_str(), ParseOptions));
+    document.reset();
+    std::string text;
+    return FileReading::ReadRegularFile(file, MaxFileSize(format), text) && LoadText(text);
 }
 
 bool XmlDocument::LoadText(std::string_view text)
@@ -32,9 +87,10 @@ bool XmlDocument::LoadText(std::string_view text)
     return Loaded(document.load_buffer(text.data(), text.size(), ParseOptions));
 }
 
-void XmlDocument::LoadFileOrEmpty(const std::filesystem::path &file, const std::string &rootName)
+void XmlDocument::LoadFileOrEmpty(const std::filesystem::path &file, XmlFormat format,
+                                  const std::string &rootName)
 {
-    if (!LoadFile(file))
+    if (!LoadFile(file, format))
         CreateRoot(rootName);
 }
 
@@ -57,7 +113,7 @@ std::string XmlDocument::ToText() const
         text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     document.save(text, "  ", pugi::format_indent | (declared ? 0u : pugi::format_no_declaration),
                   pugi::encoding_utf8);
-    return text.str();
+    return WithoutForbiddenCharacters(text.str());
 }
 
 void XmlDocument::SaveFile(const std::filesystem::path &file) const

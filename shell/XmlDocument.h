@@ -2,33 +2,49 @@
 
 #include "shell/XmlElement.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+
+// The kinds of XML file the program reads, each with its own size limit.
+enum class XmlFormat
+{
+    Settings,         // settings.xml
+    Presets,          // a preset file under presets/ (window layouts included)
+    LoudspeakerSetup, // a .vls setup
+};
 
 // An XML document of the program (settings, presets, window layouts), UTF-8 with a declaration
 // when written.
 class XmlDocument
 {
 public:
+    // The largest file of a format that is read; a larger one is refused unparsed.
+    static std::uintmax_t MaxFileSize(XmlFormat format);
+
     XmlDocument() = default;
     XmlDocument(const XmlDocument &) = delete;
     XmlDocument &operator=(const XmlDocument &) = delete;
 
     // Loads a file or a text; false, leaving an empty document, when it cannot be read or is not
-    // well-formed XML with a root element.
-    bool LoadFile(const std::filesystem::path &file);
+    // well-formed XML with a root element. A file must be a regular file within its format's
+    // size limit, which is checked before anything is read.
+    bool LoadFile(const std::filesystem::path &file, XmlFormat format);
     bool LoadText(std::string_view text);
     // Loads `file`; when that fails, the document becomes an empty root named `rootName`
     // ("<settings/>", "<presets/>").
-    void LoadFileOrEmpty(const std::filesystem::path &file, const std::string &rootName);
+    void LoadFileOrEmpty(const std::filesystem::path &file, XmlFormat format, const std::string &rootName);
 
     // The root element; null in an empty document.
     XmlElement Root() const;
     // Empties the document and gives it a new root.
     XmlElement CreateRoot(const std::string &name);
 
+    // The document as text. Characters that XML 1.0 cannot hold (the control characters other
+    // than tab, line feed and carriage return) are left out, so that every written file can be
+    // read by other tools.
     std::string ToText() const;
     // Writes the document to `file`, flushed to the disk; throws XmlError when it cannot.
     void SaveFile(const std::filesystem::path &file) const;

@@ -124,6 +124,20 @@ std::string XmlElement::ReadText(const std::string &name) const
     return Child(name).Text();
 }
 
+std::string XmlElement::ReadName(const std::string &name) const
+{
+    std::string text = ReadText(name);
+    if (HasControlCharacter(text))
+        throw XmlError("\"" + name + "\" in \"" + Name() + "\" holds a control character");
+    return text;
+}
+
+bool XmlElement::HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 int XmlElement::AsInt() const
 {
     const std::string text = Text();

@@ -55,6 +55,9 @@ public:
     float AsSingle() const;
 
     std::string ReadText(const std::string &name) const;
+    // A name (of a device, object, system, preset, file): the child's text, which must hold no
+    // control character.
+    std::string ReadName(const std::string &name) const;
     int ReadInt(const std::string &name) const;
     long long ReadInt64(const std::string &name) const;
     // A finite decimal number.
@@ -69,6 +72,10 @@ public:
     bool HasAttribute(const std::string &name) const;
     std::string Attribute(const std::string &name) const;
     void SetAttribute(const std::string &name, const std::string &value);
+
+    // Whether a text holds a control character (U+0000 to U+001F, U+007F). Names never do: a
+    // document cannot keep most of them, and they would break the lines of the text files.
+    static bool HasControlCharacter(std::string_view text);
 
     static std::string FormatFloat(double value);
     // Decimal integer with an optional sign, surrounding blanks allowed; nothing when the text is

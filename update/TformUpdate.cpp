@@ -30,6 +30,32 @@ namespace
 
 // A server that sends nothing for this long has failed.
 constexpr int TransferTimeoutMs = 30000;
+// What the network layer may hold of an installer before it is written to the file: a server
+// faster than the disk waits rather than filling the memory.
+constexpr qint64 InstallerBufferBytes = 1 << 20;
+// Pieces in which a saved copy of the installer is written.
+constexpr qint64 CopyPieceBytes = 1 << 20;
+
+// The length the server announces; -1 when it announces none.
+qint64 AnnouncedLength(QNetworkReply *reply)
+{
+    bool known = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known ? length : -1;
+}
+
+// Copies a whole file in pieces, never holding all of it.
+bool CopyInPieces(QFile &source, QSaveFile &copy)
+{
+    QByteArray piece;
+    while (!source.atEnd())
+    {
+        piece = source.read(CopyPieceBytes);
+        if (piece.isEmpty() || copy.write(piece) != piece.size())
+            return false;
+    }
+    return true;
+}
 
 const QString ConnectionProblemText =
     QStringLiteral("There is a connection problem. Please check your internet settings or/and try later.");
@@ -42,9 +68,8 @@ bool TransferSucceeded(QNetworkReply *reply, qint64 received)
     if (status < 200 || status > 299)
         return false;
     // A body cut short of its announced length is a failed transfer, not a smaller file.
-    bool known = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    return !known || length == received;
+    const qint64 length = AnnouncedLength(reply);
+    return length < 0 || length == received;
 }
 
 QString CheckFailureText(InstallerSignature::Result result, const QString &installerName)
@@ -215,6 +240,16 @@ void TformUpdate::CheckLatestVersion()
     versionAnswer.clear();
     versionAnswerTooLong = false;
     httpVersion = network.get(RequestFor(QUrl(baseURL)));
+    httpVersion->setReadBufferSize(ServerAnswer::MaxNameAnswer + 1);
+    connect(httpVersion, &QNetworkReply::metaDataChanged, this,
+            [this]
+            {
+                if (AnnouncedLength(httpVersion) > ServerAnswer::MaxNameAnswer)
+                {
+                    versionAnswerTooLong = true;
+                    httpVersion->abort();
+                }
+            });
     connect(httpVersion, &QNetworkReply::readyRead, this,
             [this]
             {
@@ -296,7 +331,15 @@ void TformUpdate::DownloadAndInstall()
     }
     QUrl url(baseURL);
     url.setPath(url.path(QUrl::FullyDecoded) + installerName, QUrl::DecodedMode);
+    installerTooLarge = false;
     httpInstaller = network.get(RequestFor(url));
+    httpInstaller->setReadBufferSize(InstallerBufferBytes);
+    connect(httpInstaller, &QNetworkReply::metaDataChanged, this,
+            [this]
+            {
+                if (AnnouncedLength(httpInstaller) > settings.MaxInstallerBytes())
+                    StopTooLarge();
+            });
     connect(httpInstaller, &QNetworkReply::readyRead, this, &TformUpdate::InstallerDataArrived);
     connect(httpInstaller, &QNetworkReply::downloadProgress, this, &TformUpdate::httpInstallerPacketRecvd);
     connect(httpInstaller, &QNetworkReply::finished, this, &TformUpdate::InstallerTransferEnded);
@@ -323,13 +366,24 @@ bool TformUpdate::StartInstallerFile()
     return true;
 }
 
+void TformUpdate::StopTooLarge()
+{
+    installerTooLarge = true;
+    httpInstaller->abort();
+}
+
 void TformUpdate::InstallerDataArrived()
 {
     if (!httpInstaller || !installerFile.isOpen())
         return;
     const QByteArray data = httpInstaller->readAll();
-    if (!installerWriteError.isEmpty() || data.isEmpty())
+    if (!installerWriteError.isEmpty() || installerTooLarge || data.isEmpty())
         return;
+    if (installerFile.size() + data.size() > settings.MaxInstallerBytes())
+    {
+        StopTooLarge();
+        return;
+    }
     if (installerFile.write(data) != data.size())
     {
         installerWriteError = installerFile.errorString();
@@ -351,6 +405,16 @@ void TformUpdate::InstallerTransferEnded()
     }
     downloading = false;
     InstallerDataArrived();
+    if (installerTooLarge)
+    {
+        DiscardDownload();
+        const QString text = QStringLiteral("The installer is larger than %1 MB. The download was stopped.")
+                                 .arg(settings.maxInstallerMB);
+        SetStatus(text);
+        prompter.Warn(text);
+        SetState(State::Idle);
+        return;
+    }
     if (installerWriteError.isEmpty() && !installerFile.flush())
         installerWriteError = installerFile.errorString();
     const qint64 received = installerFile.size();
@@ -438,7 +502,7 @@ void TformUpdate::SaveInstallerCopy()
     QFile source(installerFile.fileName());
     QSaveFile copy(chosen);
     const bool saved = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-                       copy.write(source.readAll()) == source.size() && copy.commit();
+                       CopyInPieces(source, copy) && copy.commit();
     if (saved)
     {
         QFile::setPermissions(chosen,

@@ -24,7 +24,8 @@ class QTemporaryDir;
 
 // The updater's one window. On its first activation it reads the installed version, asks the
 // update server for the current installer's name, compares the versions and offers the update;
-// then it downloads the installer with progress (Close cancels), checks the publisher's
+// then it downloads the installer with progress (Close cancels) straight into a file, stopping at
+// once when it is announced or grows larger than the limit of update.ini; checks the publisher's
 // signature, keeps a copy when "Save installer" is ticked, asks for the go-ahead, closes the
 // running main program and waits for its end, and starts the installer with "-silent".
 //
@@ -102,6 +103,8 @@ private:
     QNetworkRequest RequestFor(const QUrl &url) const;
     void VersionAnswerArrived();
     void InstallerDataArrived();
+    // The installer is announced or has grown beyond the limit: the transfer ends at once.
+    void StopTooLarge();
     void InstallerTransferEnded();
     bool StartInstallerFile();
     void DiscardDownload();
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<QTemporaryDir> downloadFolder;
     QFile installerFile;
     QString installerWriteError;
+    bool installerTooLarge = false;
     std::unique_ptr<InstanceLock> instanceLock;
     QString probeError;
     std::unique_ptr<MainProgramCloser> closer;

@@ -72,5 +72,21 @@ std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QSt
         }
         settings.signerKeys.append(QByteArray::fromHex(key.toLatin1()));
     }
+
+    const QString limit = TextOf(ini.value(QStringLiteral("MaxInstallerMB"))).trimmed();
+    if (!limit.isEmpty())
+    {
+        bool ok = false;
+        const int megabytes = limit.toInt(&ok);
+        if (!ok || megabytes < 1 || megabytes > LargestMaxInstallerMB)
+        {
+            error = QStringLiteral("%1: \"MaxInstallerMB\" must be a whole number from 1 to %2, not \"%3\"")
+                        .arg(iniPath)
+                        .arg(LargestMaxInstallerMB)
+                        .arg(limit);
+            return std::nullopt;
+        }
+        settings.maxInstallerMB = megabytes;
+    }
     return settings;
 }

@@ -28,10 +28,18 @@ public:
     QString temporaryFolder;
     // How long the main program may take to end after it was asked to close.
     int closeWaitLimitMs = 60000;
+    // The largest installer that is downloaded, in MiB; a larger one is stopped as soon as it is
+    // announced or exceeds it. Well above a real installer.
+    static constexpr int DefaultMaxInstallerMB = 512;
+    static constexpr int LargestMaxInstallerMB = 65536;
+    int maxInstallerMB = DefaultMaxInstallerMB;
 
-    // Reads update.ini: "Server" (scheme "http" or "https", host, optional port; nothing else)
-    // and "SignerKeys" (public keys in hex, separated by commas or blanks); both may be missing or
-    // empty. Nothing and a reason when the file cannot be read or a value is not valid.
+    qint64 MaxInstallerBytes() const { return qint64{maxInstallerMB} << 20; }
+
+    // Reads update.ini: "Server" (scheme "http" or "https", host, optional port; nothing else),
+    // "SignerKeys" (public keys in hex, separated by commas or blanks), both may be missing or
+    // empty, and "MaxInstallerMB" (1 to LargestMaxInstallerMB; missing or empty: the default).
+    // Nothing and a reason when the file cannot be read or a value is not valid.
     static std::optional<UpdaterSettings> Load(const QString &iniPath, QString &error);
 
     // The update folder of a server given as "http[s]://host[:port]"; empty when it is not one.

@@ -288,7 +288,7 @@ TEST_F(TformLSSetupTest, SaveAndLoadKeepMetresWhateverTheUnit)
     EXPECT_EQ(files.requests[0].defaultSuffix, "vls");
     EXPECT_TRUE(files.requests[0].proposedName.empty());
     XmlDocument file;
-    ASSERT_TRUE(file.LoadFile(Setups("room.vls")));
+    ASSERT_TRUE(file.LoadFile(Setups("room.vls"), XmlFormat::LoudspeakerSetup));
     EXPECT_EQ(file.Root().Name(), "vls");
     EXPECT_EQ(file.Root().Child("loudspeakers").ReadText("x0"), "4.5") << "metres, not feet";
     EXPECT_FALSE(std::filesystem::exists(Setups("room.vls.$$$")));

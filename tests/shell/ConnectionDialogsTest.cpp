@@ -92,7 +92,7 @@ TEST_F(Presets, SavingANewPresetWritesItWhenTheDialogCloses)
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     XmlDocument saved;
-    ASSERT_TRUE(saved.LoadFile(file));
+    ASSERT_TRUE(saved.LoadFile(file, XmlFormat::Presets));
     EXPECT_EQ(saved.ToText().find("<preset name=\"Warm\">") != std::string::npos, true);
     EXPECT_EQ(saved.Root().Child("preset").ReadInt("value"), 7);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".$$$"));
@@ -117,7 +117,7 @@ TEST_F(Presets, ANameInOtherCaseAsksToOverwriteAndKeepsTheAttributes)
         EXPECT_EQ(messages.Texts(Kind::Confirm),
                   std::vector<std::string>{"Preset Warm already exists.\nDo you want to overwrite it?"});
         XmlDocument saved;
-        ASSERT_TRUE(saved.LoadFile(file));
+        ASSERT_TRUE(saved.LoadFile(file, XmlFormat::Presets));
         const XmlElement preset = saved.Root().Child("preset");
         EXPECT_EQ(preset.ReadInt("value"), yes ? 7 : 1);
         EXPECT_EQ(preset.Find("extra").IsNull(), yes);
@@ -142,7 +142,7 @@ TEST_F(Presets, DeletingTheLastPresetLeavesAnEmptyDocument)
     EXPECT_EQ(messages.Texts(Kind::Confirm),
               std::vector<std::string>{"Are you sure you want to delete Only presets?"});
     XmlDocument saved;
-    ASSERT_TRUE(saved.LoadFile(file));
+    ASSERT_TRUE(saved.LoadFile(file, XmlFormat::Presets));
     EXPECT_EQ(saved.Root().Name(), "presets");
     EXPECT_EQ(saved.Root().ChildCount(), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(Presets, AnUnreadableFileIsNeverEmptiedAndIsKeptAsideOnChange)
               std::vector<std::string>{"The preset file test.xml could not be read. It is kept as "
                                        "test.xml.unreadable."});
     XmlDocument saved;
-    ASSERT_TRUE(saved.LoadFile(file));
+    ASSERT_TRUE(saved.LoadFile(file, XmlFormat::Presets));
     EXPECT_EQ(saved.Root().Child("preset").Attribute("name"), "New");
 }
 

@@ -110,7 +110,7 @@ void ProgramFixture::WriteSettings(const std::string &text) const
 
 bool ProgramFixture::ReadSettings(XmlDocument &document) const
 {
-    return document.LoadFile(home / "settings.xml");
+    return document.LoadFile(home / "settings.xml", XmlFormat::Settings);
 }
 
 const std::vector<std::string> &WriterOrder()

@@ -73,7 +73,7 @@ TEST(XmlDocument, UnreadableFilesGiveTheEmptyDocumentOfTheirKind)
     for (const char *name : {"broken.xml", "empty.xml", "missing.xml"})
     {
         XmlDocument document;
-        document.LoadFileOrEmpty(folder / name, "settings");
+        document.LoadFileOrEmpty(folder / name, XmlFormat::Settings, "settings");
         EXPECT_EQ(document.Root().Name(), "settings") << name;
         EXPECT_EQ(document.Root().ChildCount(), 0) << name;
     }
@@ -92,7 +92,7 @@ TEST(XmlDocument, WritesUtf8WithDeclarationAndReadsItBack)
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
 
     XmlDocument again;
-    ASSERT_TRUE(again.LoadFile(folder / "p.xml"));
+    ASSERT_TRUE(again.LoadFile(folder / "p.xml", XmlFormat::Presets));
     const XmlElement read = again.Root().Child("preset");
     EXPECT_EQ(read.Attribute("name"), "Süd & <Nord>");
     EXPECT_EQ(read.ReadText("text"), "a \"quoted\" value");
@@ -114,7 +114,7 @@ TEST(XmlDocument, ReplacingKeepsTheOldFileWhenTheNewOneCannotBeWritten)
     document.SaveFileReplacing(folder / "settings.xml", folder / "settings.$$$");
     EXPECT_FALSE(std::filesystem::exists(folder / "settings.$$$"));
     XmlDocument written;
-    ASSERT_TRUE(written.LoadFile(folder / "settings.xml"));
+    ASSERT_TRUE(written.LoadFile(folder / "settings.xml", XmlFormat::Settings));
     EXPECT_EQ(written.Root().ReadText("mode"), "VBAP");
 }
 
