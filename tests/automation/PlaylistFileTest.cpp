@@ -54,6 +54,9 @@ TEST(PlaylistFile, LineEndsAndWhatIsNoPlaylist)
         {"a\nb\nc\n85899345\nd\ne\nf\n1\n", -1}, // the total passes the limit
         {" a \n\n\n 12 \n", 1},        // blanks around the ticks are allowed, empty fields too
         {"a\rb\nc\nd\n7\n", -1},       // a CR inside a line
+        {"a\tb\nc\nd\n7\n", -1},       // another control character
+        {"a\nb\x01\nc\n7\n", -1},
+        {"a\nb\nc\x7f\n7\n", -1},
     };
     for (const Case &c : cases)
     {
@@ -99,7 +102,8 @@ TEST(PlaylistFile, TheSettingsElementRoundTripsAndFailsWhole)
     EXPECT_EQ(back.entries[1].data.ticks, 200);
 
     const char *damages[][2] = {{"plLength1", "0"},        {"plLength0", "85899346"}, {"plLength1", "x"},
-                                {"plCount", "3"},          {"plName0", "two\nlines"}, {"sAll", "yes"}};
+                                {"plCount", "3"},          {"plName0", "two\nlines"}, {"sAll", "yes"},
+                                {"plPath1", "/t/\x01.vtf"}, {"plName1", "tab\there"}};
     for (const auto &[key, value] : damages)
     {
         XmlDocument damaged;

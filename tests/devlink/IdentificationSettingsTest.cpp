@@ -2,7 +2,11 @@
 // malformed values refused.
 #include "devlink/IdentificationSettings.h"
 
+#include "tests/support/TempFolder.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -17,6 +21,28 @@ struct ReadCase
     unsigned char reset;
     const char *error; // a part of the message, or "" for none
 };
+
+TEST(IdentificationSettings, OnlyARegularFileIsReadAndOnlyItsStart)
+{
+    TempFolder folder;
+    std::ofstream(folder / "devlink.ini") << "IdentificationString=ABCDEFGHIJ\n" << std::string(100000, '#');
+    ASSERT_EQ(mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.ini");
+    std::string errors;
+    const std::string text = IdentificationSettings::ReadFile((folder / "devlink.ini").string(), errors);
+    EXPECT_EQ(text.size(), 64u * 1024);
+    EXPECT_EQ(text.rfind("IdentificationString=ABCDEFGHIJ\n", 0), 0u);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(IdentificationSettings::ReadFile((folder / "missing.ini").string(), errors), "");
+    EXPECT_EQ(errors, "");
+    // Nobody writes to the FIFO: the read must not wait for a writer.
+    for (const char *name : {"fifo.ini", "folder.ini"})
+    {
+        errors.clear();
+        EXPECT_EQ(IdentificationSettings::ReadFile((folder / name).string(), errors), "") << name;
+        EXPECT_EQ(errors, "devlink.ini is not a regular file; it is not read\n") << name;
+    }
+}
 
 TEST(IdentificationSettings, FileThenEnvironmentOverTheShippedValues)
 {

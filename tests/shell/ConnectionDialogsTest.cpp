@@ -198,6 +198,29 @@ TEST_F(Presets, AnUnreadableFileIsNeverEmptiedAndIsKeptAsideOnChange)
     EXPECT_EQ(saved.Root().Child("preset").Attribute("name"), "New");
 }
 
+TEST_F(Presets, NamesWithControlCharactersAreNeitherListedNorTyped)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<presets><preset name=\"A\"><value>1</value></preset>"
+                           "<preset name=\"B&#7;\"><value>2</value></preset></presets>";
+    {
+        auto dialog = Open();
+        EXPECT_EQ(Names(*dialog), std::vector<std::string>{"A"});
+        dialog->editName->insert(QString::fromLatin1("C\x1b[2J"));
+        EXPECT_EQ(dialog->editName->text(), QString()) << "a paste with a control character is refused";
+        dialog->editName->insert("C");
+        dialog->buttonSaveClick();
+        EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"A", "C"}));
+    }
+    // The unlisted preset stays in the file, without the character the file cannot hold.
+    XmlDocument saved;
+    ASSERT_TRUE(saved.LoadFile(file, XmlFormat::Presets));
+    std::vector<std::string> names;
+    for (const XmlElement &preset : saved.Root().Children())
+        names.push_back(preset.Attribute("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(Presets, FailingReadersAndWritersBecomeWarnings)
 {
     std::filesystem::create_directories(file.parent_path());

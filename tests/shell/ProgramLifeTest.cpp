@@ -82,6 +82,7 @@ TEST_F(ProgramLife, FirstStartWarnsKeepsTheDefaultsAndStartsInSpatialMode)
     EXPECT_EQ(saved.Root().ReadText("mode"), "VBAP");
     EXPECT_EQ(saved.Root().Child("globalSettings").ReadText("temperature"), "25");
     EXPECT_FALSE(std::filesystem::exists(home / "settings.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(home / "settings.xml.unreadable")) << "a missing file is not damaged";
     EXPECT_EQ(formMainVantrel418, nullptr);
 }
 
@@ -168,6 +169,91 @@ TEST_F(ProgramLife, ADamagedElementEndsTheRestoreThere)
             EXPECT_EQ(restored, owner < failing) << name;
         }
     }
+}
+
+TEST_F(ProgramLife, ADamagedSettingsFileIsKeptAsideBeforeItIsReplacedAndNoEarlierCopyIsLost)
+{
+    XmlDocument damagedElement;
+    ASSERT_TRUE(damagedElement.LoadText(FullSettings()));
+    damagedElement.Root().Child("formMaster").Child("left").SetText("x1");
+    // A whole settings document, but larger than a settings file may be.
+    std::string oversized = FullSettings();
+    oversized.resize(static_cast<std::size_t>(XmlDocument::MaxFileSize(XmlFormat::Settings)) + 1, ' ');
+    const struct
+    {
+        const char *title;
+        std::string text;
+        const char *kept; // nullptr: nothing is kept
+    } starts[] = {{"a damaged element", damagedElement.ToText(), "settings.xml.unreadable"},
+                  {"not XML", "<settings><formMain>", "settings.xml.unreadable.1"},
+                  {"above the limit", oversized, "settings.xml.unreadable.2"},
+                  {"the file written by the last exit", "", nullptr}};
+    std::vector<std::pair<std::string, std::string>> keptSoFar;
+    for (const auto &start : starts)
+    {
+        SCOPED_TRACE(start.title);
+        if (!start.text.empty())
+            WriteSettings(start.text);
+        messages.messages.clear();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Run(), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (start.kept != nullptr)
+        {
+            keptSoFar.emplace_back(start.kept, start.text);
+            EXPECT_EQ(messages.Texts(Kind::Warning), std::vector<std::string>{SettingsWarning});
+            EXPECT_NE(errors.find("could not be read; it is kept as " + (home / start.kept).string()),
+                      std::string::npos)
+                << errors;
+        }
+        else
+            EXPECT_TRUE(messages.messages.empty());
+        // Every copy kept so far is there, unchanged, and the program wrote a readable file.
+        for (const auto &[name, text] : keptSoFar)
+        {
+            std::ifstream in(home / name, std::ios::binary);
+            std::stringstream read;
+            read << in.rdbuf();
+            EXPECT_TRUE(read.str() == text) << name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(home / ("settings.xml.unreadable." + std::to_string(keptSoFar.size()))));
+        XmlDocument saved;
+        ASSERT_TRUE(ReadSettings(saved));
+        EXPECT_EQ(ChildNames(saved.Root()), WriterOrder());
+    }
+}
+
+TEST_F(ProgramLife, StaleTemporariesOfTheProgramsOwnSavesAreRemovedAtStart)
+{
+    for (const char *folder : {"presets", "setups", "trajectories/takes"})
+        std::filesystem::create_directories(home / folder);
+    const std::vector<std::string> stale = {"settings.$$$", "presets/eq.xml.$$$", "setups/room.vls.$$$",
+                                            "trajectories/take.vtf.$$$", "trajectories/list.vpf.$$$"};
+    const std::vector<std::string> others = {
+        "notes.$$$",          "settings.xml.$$$",           "eq.xml.$$$",     "presets/readme.txt.$$$",
+        "presets/eq.xml",     "trajectories/.vtf.$$$",      "setups/room.vls", "trajectories/takes/take.vtf.$$$",
+        "trajectories/take.vtf"};
+    for (const auto &name : stale)
+        std::ofstream(home / name) << "cut off";
+    for (const auto &name : others)
+        std::ofstream(home / name) << "not the program's";
+    std::filesystem::create_directory(home / "setups/folder.vls.$$$");
+    std::filesystem::create_symlink(home / "trajectories/take.vtf", home / "trajectories/link.vtf.$$$");
+
+    std::vector<std::string> leftAtStart;
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      for (const auto &name : stale)
+                          if (std::filesystem::exists(home / name))
+                              leftAtStart.push_back(name);
+                  }),
+              0);
+    EXPECT_EQ(leftAtStart, std::vector<std::string>{});
+    for (const auto &name : others)
+        EXPECT_TRUE(std::filesystem::exists(home / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(home / "setups/folder.vls.$$$"));
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "trajectories/link.vtf.$$$"));
 }
 
 TEST_F(ProgramLife, TheFirstShowHandsTheStoredLoudspeakerSetupToTheScene)

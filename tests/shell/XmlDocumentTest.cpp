@@ -42,6 +42,17 @@ TEST(XmlElement, TypedReadsFailOnMissingOrMalformedValues)
     EXPECT_TRUE(root.Find("missing").IsNull());
 }
 
+TEST(XmlElement, NamesHoldNoControlCharacter)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.LoadText("<j><ok>Pad One \xc3\xa4</ok><bell>Pad&#7;</bell><tab>a&#9;b</tab>"
+                                  "<raw>a\x1b[2J</raw><del>a\x7f</del></j>"));
+    EXPECT_EQ(document.Root().ReadName("ok"), "Pad One \xc3\xa4");
+    for (const char *name : {"bell", "tab", "raw", "del"})
+        EXPECT_THROW(document.Root().ReadName(name), XmlError) << name;
+    EXPECT_THROW(document.Root().ReadName("missing"), XmlError);
+}
+
 TEST(XmlElement, NumbersAreWrittenWithFifteenDigitsAndAPoint)
 {
     const struct
@@ -77,6 +88,76 @@ TEST(XmlDocument, UnreadableFilesGiveTheEmptyDocumentOfTheirKind)
         EXPECT_EQ(document.Root().Name(), "settings") << name;
         EXPECT_EQ(document.Root().ChildCount(), 0) << name;
     }
+}
+
+// Well-formed XML of exactly `size` bytes.
+void WriteDocumentOfSize(const std::filesystem::path &file, std::uintmax_t size)
+{
+    std::string text(static_cast<std::size_t>(size), ' ');
+    text.replace(0, 3, "<a>");
+    text.replace(text.size() - 4, 4, "</a>");
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(XmlDocument, EachFormatsLimitIsCheckedBeforeReadingAndOnlyRegularFilesAreRead)
+{
+    TempFolder folder;
+    for (const XmlFormat format : {XmlFormat::Settings, XmlFormat::Presets, XmlFormat::LoudspeakerSetup})
+    {
+        const std::uintmax_t limit = XmlDocument::MaxFileSize(format);
+        SCOPED_TRACE(limit);
+        EXPECT_GE(limit, std::uintmax_t{4} << 20) << "a format's limit is generous";
+        EXPECT_LE(limit, std::uintmax_t{64} << 20) << "and bounded";
+        WriteDocumentOfSize(folder / "over.xml", limit + 1);
+        XmlDocument document;
+        EXPECT_FALSE(document.LoadFile(folder / "over.xml", format));
+        EXPECT_TRUE(document.Root().IsNull());
+        document.LoadFileOrEmpty(folder / "over.xml", format, "presets");
+        EXPECT_EQ(document.Root().Name(), "presets");
+        EXPECT_EQ(document.Root().ChildCount(), 0);
+    }
+    // At the limit a document is read.
+    WriteDocumentOfSize(folder / "setup.xml", XmlDocument::MaxFileSize(XmlFormat::LoudspeakerSetup));
+    XmlDocument atLimit;
+    EXPECT_TRUE(atLimit.LoadFile(folder / "setup.xml", XmlFormat::LoudspeakerSetup));
+    EXPECT_EQ(atLimit.Root().Name(), "a");
+
+    // A FIFO (nobody writes to it) and a folder are refused at once, not waited on.
+    ASSERT_EQ(mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.xml");
+    for (const char *name : {"fifo.xml", "folder.xml"})
+    {
+        XmlDocument document;
+        EXPECT_FALSE(document.LoadFile(folder / name, XmlFormat::Settings)) << name;
+    }
+}
+
+TEST(XmlDocument, TheWriterLeavesOutWhatXml10CannotHold)
+{
+    XmlDocument source;
+    // A CDATA section copied from a file that was read keeps its raw bytes until written.
+    ASSERT_TRUE(source.LoadText(std::string("<kept><c><![CDATA[x\x02y]]></c></kept>")));
+    XmlDocument document;
+    XmlElement root = document.CreateRoot("settings");
+    root.AddText("name", "a\x01" "b\x1f" "\tc\nd");
+    root.Add("preset").SetAttribute("name", "e\x0b" "f\ng");
+    root.AddText("plain", "&#01; stays as written");
+    root.AddCopy(source.Root());
+    const std::string text = document.ToText();
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        EXPECT_TRUE(c >= 0x20 || c == '\t' || c == '\n' || c == '\r') << "byte " << int(c) << " at " << i;
+    }
+    for (const char *reference : {"&#01;", "&#11;", "&#31;"})
+        EXPECT_EQ(text.find(reference), std::string::npos) << reference;
+
+    XmlDocument again;
+    ASSERT_TRUE(again.LoadText(text));
+    EXPECT_EQ(again.Root().ReadText("name"), "ab\tc\nd");
+    EXPECT_EQ(again.Root().Child("preset").Attribute("name"), "ef\ng");
+    EXPECT_EQ(again.Root().ReadText("plain"), "&#01; stays as written");
+    EXPECT_EQ(again.Root().Child("kept").ReadText("c"), "xy");
 }
 
 TEST(XmlDocument, WritesUtf8WithDeclarationAndReadsItBack)

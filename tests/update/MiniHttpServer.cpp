@@ -70,23 +70,27 @@ void MiniHttpServer::Answer(QTcpSocket *socket, const QString &path)
                           .toLatin1();
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (response.sendLength)
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : response.body.size()) +
+                "\r\n";
     head += "\r\n";
     socket->write(head);
 
-    const QByteArray body =
-        response.closeAfter >= 0 ? response.body.left(response.closeAfter) : response.body;
+    const qsizetype stop = response.closeAfter >= 0 ? response.closeAfter : response.holdAfter;
+    const QByteArray body = stop >= 0 ? response.body.left(stop) : response.body;
+    const bool hold = response.holdAfter >= 0;
     if (response.chunkSize <= 0)
     {
         socket->write(body);
         emit BodySent(path, body.size());
-        socket->disconnectFromHost();
+        if (!hold)
+            socket->disconnectFromHost();
         return;
     }
     auto *timer = new QTimer(socket);
     auto sent = std::make_shared<qsizetype>(0);
     connect(timer, &QTimer::timeout, socket,
-            [this, socket, timer, body, sent, path, response]
+            [this, socket, timer, body, sent, path, response, hold]
             {
                 const QByteArray piece = body.mid(*sent, response.chunkSize);
                 socket->write(piece);
@@ -95,7 +99,8 @@ void MiniHttpServer::Answer(QTcpSocket *socket, const QString &path)
                 if (*sent >= body.size())
                 {
                     timer->stop();
-                    socket->disconnectFromHost();
+                    if (!hold)
+                        socket->disconnectFromHost();
                 }
             });
     timer->start(response.chunkIntervalMs);

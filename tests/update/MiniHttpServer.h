@@ -19,6 +19,10 @@ struct MiniHttpResponse
     int chunkIntervalMs = 0;
     // >= 0: the connection is closed after this many bytes of the body.
     qsizetype closeAfter = -1;
+    // >= 0: after this many bytes of the body nothing more is sent, and the connection stays open.
+    qsizetype holdAfter = -1;
+    // >= 0: the Content-Length sent in place of the body's size.
+    qint64 announcedLength = -1;
     // Never answer.
     bool hold = false;
 };

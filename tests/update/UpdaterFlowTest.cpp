@@ -7,6 +7,7 @@
 #include "tests/update/ScriptedFileChooser.h"
 #include "tests/update/ScriptedPrompter.h"
 #include "tests/update/TestSigner.h"
+#include "update/InstallerSignature.h"
 #include "update/InstanceLock.h"
 #include "update/TformUpdate.h"
 
@@ -142,6 +143,10 @@ TEST_F(UpdaterFlow, CheckComparesVersionsAndAppliesTheNameRules)
     const char *upToDate = "Your version is up to date.";
     const char *cancelled = "Update cancelled by user.";
     const char *problem = "Connection problem!";
+    // A name, but announced as a long answer, and the connection held open after it.
+    MiniHttpResponse announcedLong = Answer("Vantrel418_1.2.run");
+    announcedLong.announcedLength = 1 << 30;
+    announcedLong.holdAfter = 18;
     // clang-format off
     const CheckCase cases[] = {
         {"equal as numbers",      "1.1",   Answer("Vantrel418_1.10.run\n"),            upToDate,  "1.1",  "1.10",    {}},
@@ -156,6 +161,7 @@ TEST_F(UpdaterFlow, CheckComparesVersionsAndAppliesTheNameRules)
         {"control character",     "1.1",   Answer("Vantrel418_1.2\x01.run"),           problem,   "1.1",  "unknown", {Problem}},
         {"empty answer",          "1.1",   Answer(""),                                 problem,   "1.1",  "unknown", {Problem}},
         {"answer over 4 KiB",     "1.1",   Answer(QByteArray(5000, 'x')),              problem,   "1.1",  "unknown", {Problem}},
+        {"announced over 4 KiB",  "1.1",   announcedLong,                              problem,   "1.1",  "unknown", {Problem}},
         {"not found",             "1.1",   Answer("Vantrel418_1.2.run", 404),          problem,   "1.1",  "unknown", {Problem}},
         {"server error",          "1.1",   Answer("Vantrel418_1.2.run", 500),          problem,   "1.1",  "unknown", {Problem}},
     };
@@ -311,6 +317,63 @@ TEST_F(UpdaterFlow, OnlyTheCheckedInstallerRunsAndNothingIsLeftOtherwise)
         // The lock is released with the window.
         InstanceLock probe(Runtime());
         EXPECT_EQ(probe.TryLock(), InstanceLock::Probe::Taken) << c.title;
+    }
+}
+
+TEST_F(UpdaterFlow, AnInstallerAboveTheLimitIsStoppedAsSoonAsItIsAnnouncedOrGrowsBeyondIt)
+{
+    settings.maxInstallerMB = 1;
+    const qint64 limit = settings.MaxInstallerBytes();
+    const QString tooLarge = QStringLiteral("The installer is larger than 1 MB. The download was stopped.");
+    // A signed installer of exactly the limit.
+    const qsizetype trailer = InstallerSignature::FixedTrailerSize + Name.toUtf8().size();
+    payload = TestSigner::FakeInstaller();
+    payload += QByteArray(limit - trailer - payload.size(), '#');
+    const QByteArray atLimit = Signed(Name);
+    ASSERT_EQ(atLimit.size(), limit);
+
+    // Each oversized answer then holds the connection open: only a stop at once ends the download
+    // before the test's wait runs out.
+    MiniHttpResponse announced;
+    announced.announcedLength = limit + 1;
+    announced.holdAfter = 1000;
+    MiniHttpResponse growing;
+    growing.sendLength = false;
+    growing.holdAfter = limit + 1;
+    MiniHttpResponse trickling = growing;
+    trickling.chunkSize = 200000;
+    trickling.chunkIntervalMs = 1;
+    const struct
+    {
+        const char *title;
+        QByteArray bytes;
+        MiniHttpResponse how;
+        bool runs;
+    } cases[] = {
+        {"exactly the limit", atLimit, {}, true},
+        {"announced larger", atLimit + "#", announced, false},
+        {"growing larger without a length", atLimit + QByteArray(1000, '#'), growing, false},
+        {"growing larger in pieces", atLimit + QByteArray(1000, '#'), trickling, false},
+    };
+    for (const auto &c : cases)
+    {
+        Publish(c.bytes, c.how);
+        prompter = ScriptedPrompter({true, true});
+        launcher.started.reset();
+        TformUpdate form(settings, prompter, chooser, launcher);
+        if (c.runs)
+        {
+            EXPECT_EQ(Run(form), TformUpdate::State::Closed) << c.title;
+            ASSERT_TRUE(launcher.started.has_value()) << c.title;
+            EXPECT_EQ(launcher.started->bytes, atLimit) << c.title;
+            QDir(QFileInfo(launcher.started->program).path()).removeRecursively();
+            continue;
+        }
+        EXPECT_EQ(Run(form), TformUpdate::State::Idle) << c.title;
+        EXPECT_EQ(form.StatusText(), tooLarge) << c.title;
+        EXPECT_EQ(prompter.shown, (QStringList{Offer, "! " + tooLarge})) << c.title;
+        EXPECT_FALSE(launcher.started.has_value()) << c.title;
+        EXPECT_TRUE(TemporaryFiles().isEmpty()) << c.title;
     }
 }
 

@@ -77,6 +77,41 @@ TEST(UpdaterSettings, ServerAndKeysAreReadAndChecked)
     EXPECT_EQ(two->signerKeys.at(1), QByteArray::fromHex(KeyB));
 }
 
+TEST(UpdaterSettings, TheInstallerLimitHasADefaultAndARange)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char *ini;
+        int megabytes; // 0: refused
+    } cases[] = {
+        {"Server=http://h\n", UpdaterSettings::DefaultMaxInstallerMB},
+        {"MaxInstallerMB=\n", UpdaterSettings::DefaultMaxInstallerMB},
+        {"MaxInstallerMB= 40 \n", 40},
+        {"MaxInstallerMB=1\n", 1},
+        {"MaxInstallerMB=65536\n", 65536},
+        {"MaxInstallerMB=65537\n", 0},
+        {"MaxInstallerMB=0\n", 0},
+        {"MaxInstallerMB=-5\n", 0},
+        {"MaxInstallerMB=1.5\n", 0},
+        {"MaxInstallerMB=lots\n", 0},
+    };
+    for (const auto &c : cases)
+    {
+        QString error;
+        const auto settings = UpdaterSettings::Load(WriteFile(folder, "update.ini", c.ini), error);
+        if (c.megabytes == 0)
+        {
+            EXPECT_FALSE(settings.has_value()) << c.ini;
+            EXPECT_TRUE(error.contains(QStringLiteral("MaxInstallerMB"))) << c.ini;
+            continue;
+        }
+        ASSERT_TRUE(settings.has_value()) << c.ini << error.toStdString();
+        EXPECT_EQ(settings->maxInstallerMB, c.megabytes) << c.ini;
+        EXPECT_EQ(settings->MaxInstallerBytes(), qint64{c.megabytes} * 1024 * 1024) << c.ini;
+    }
+}
+
 TEST(UpdaterSettings, ShippedSettingsFileIsValidAndNamesNoServerAndNoKey)
 {
     QString error;
@@ -85,6 +120,7 @@ TEST(UpdaterSettings, ShippedSettingsFileIsValidAndNamesNoServerAndNoKey)
     ASSERT_TRUE(settings.has_value()) << error.toStdString();
     EXPECT_TRUE(settings->baseURL.isEmpty());
     EXPECT_TRUE(settings->signerKeys.isEmpty());
+    EXPECT_EQ(settings->maxInstallerMB, UpdaterSettings::DefaultMaxInstallerMB);
 }
 
 TEST(VersionIni, TheBuildWritesTheInstalledVersionIntoTheProgramFolder)
