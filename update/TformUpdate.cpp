@@ -408,10 +408,10 @@ void TformUpdate::InstallerTransferEnded()
     if (installerTooLarge)
     {
         DiscardDownload();
-        const QString text = QStringLiteral("The installer is larger than %1 MB. The download was stopped.")
-                                 .arg(settings.maxInstallerMB);
-        SetStatus(text);
-        prompter.Warn(text);
+        // The status line is short enough for the window; the box says it whole.
+        SetStatus(QStringLiteral("Stopped: the installer is over %1 MB.").arg(settings.maxInstallerMB));
+        prompter.Warn(QStringLiteral("The installer is larger than %1 MB. The download was stopped.")
+                          .arg(settings.maxInstallerMB));
         SetState(State::Idle);
         return;
     }

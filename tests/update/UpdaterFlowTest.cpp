@@ -370,7 +370,7 @@ TEST_F(UpdaterFlow, AnInstallerAboveTheLimitIsStoppedAsSoonAsItIsAnnouncedOrGrow
             continue;
         }
         EXPECT_EQ(Run(form), TformUpdate::State::Idle) << c.title;
-        EXPECT_EQ(form.StatusText(), tooLarge) << c.title;
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Stopped: the installer is over 1 MB.")) << c.title;
         EXPECT_EQ(prompter.shown, (QStringList{Offer, "! " + tooLarge})) << c.title;
         EXPECT_FALSE(launcher.started.has_value()) << c.title;
         EXPECT_TRUE(TemporaryFiles().isEmpty()) << c.title;
