@@ -10,8 +10,10 @@ namespace
 
 constexpr unsigned ParseOptions = pugi::parse_default;
 
-// A settings file of every owner is some ten kilobytes, a largest loudspeaker setup inside it
-// about one megabyte; the rest is room for a full playlist (its items, names and paths).
+// A settings file of every owner is some ten kilobytes and a largest loudspeaker setup inside it
+// about one megabyte. The rest is room for the largest playlist a playlist file may hold (1,000
+// items of three texts up to 4,096 bytes), even when every character is one the writer spells
+// out in five ("&amp;"): about 62 MB.
 constexpr std::uintmax_t SettingsLimit = std::uintmax_t{64} << 20;
 
 bool ForbiddenInXml(unsigned char c)
