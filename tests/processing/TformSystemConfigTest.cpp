@@ -206,6 +206,10 @@ TEST_F(TformSystemConfigTest, RenamingRetitlesTheEditorAndRenamesTheSystem)
     EXPECT_EQ(system.GetName(), "Sub left");
     EXPECT_EQ(editor.label->text(), "System Config - Sub left");
     EXPECT_EQ(editor.eName->maxLength(), 15);
+    // A paste with a control character is refused whole.
+    editor.eName->end(false);
+    editor.eName->insert(QString::fromLatin1(" \x07" "bell"));
+    EXPECT_EQ(system.GetName(), "Sub left");
 }
 
 } // namespace
