@@ -53,7 +53,9 @@ std::string IdentificationSettings::ReadFile(const std::string &path, std::strin
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return {};
-    struct stat status{};
+    struct stat status
+    {
+    };
     std::string text;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         AddError(errors, std::string(FileName) + " is not a regular file; it is not read");
@@ -201,7 +203,8 @@ const IdentificationSettings &IdentificationSettings::Current()
     {
         const std::string folder = LibraryFolder();
         std::string fileErrors;
-        const std::string text = folder.empty() ? std::string() : ReadFile(folder + "/" + FileName, fileErrors);
+        const std::string text =
+            folder.empty() ? std::string() : ReadFile(folder + "/" + FileName, fileErrors);
         std::string errors;
         IdentificationSettings read =
             Read(text, std::getenv("VANTREL418_UNIT_ID"), std::getenv("VANTREL418_UNIT_RESET"), errors);

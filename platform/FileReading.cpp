@@ -12,7 +12,9 @@ bool FileReading::ReadRegularFile(const std::filesystem::path &file, std::uintma
     const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    struct stat status{};
+    struct stat status
+    {
+    };
     bool read = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
                 static_cast<std::uintmax_t>(status.st_size) <= limit;
     if (read)

@@ -157,8 +157,8 @@ std::filesystem::path FileWriting::KeepAside(const std::filesystem::path &file)
             const int error = errno;
             if (error == EEXIST)
                 continue;
-            const bool noLinks = error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK ||
-                                 error == ENOSYS;
+            const bool noLinks =
+                error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK || error == ENOSYS;
             if (!noLinks)
                 Fail("cannot keep", file, error);
             if (!CopyToNew(file, kept))
@@ -179,11 +179,13 @@ void FileWriting::RemoveStaleTemporaries(const std::filesystem::path &folder,
     {
         const std::string name = entry->path().filename().string();
         std::error_code kind;
-        if (!EndsWith(name, ".$$$") || entry->symlink_status(kind).type() != std::filesystem::file_type::regular)
+        if (!EndsWith(name, ".$$$") ||
+            entry->symlink_status(kind).type() != std::filesystem::file_type::regular)
             continue;
         const std::string saved = name.substr(0, name.size() - 4);
         for (const std::string &suffix : suffixes)
-            if (EndsWith(saved, suffix) && (suffix.front() == '.' ? saved.size() > suffix.size() : saved == suffix))
+            if (EndsWith(saved, suffix) &&
+                (suffix.front() == '.' ? saved.size() > suffix.size() : saved == suffix))
             {
                 std::error_code ignored;
                 std::filesystem::remove(entry->path(), ignored);

@@ -454,7 +454,8 @@ void TformMainVantrel418::RestoreSettings()
     {
         // A first start has no file to keep.
         std::error_code ignored;
-        settingsUnreadable = std::filesystem::exists(std::filesystem::symlink_status(SettingsFile(), ignored));
+        settingsUnreadable =
+            std::filesystem::exists(std::filesystem::symlink_status(SettingsFile(), ignored));
         OperatorMessages::Current().Warning(SettingsWarning);
     }
 }

@@ -208,7 +208,7 @@ TEST_F(TformSystemConfigTest, RenamingRetitlesTheEditorAndRenamesTheSystem)
     EXPECT_EQ(editor.eName->maxLength(), 15);
     // A paste with a control character is refused whole.
     editor.eName->end(false);
-    editor.eName->insert(QString::fromLatin1(" \x07" "bell"));
+    editor.eName->insert(QString::fromLatin1(" \007bell"));
     EXPECT_EQ(system.GetName(), "Sub left");
 }
 

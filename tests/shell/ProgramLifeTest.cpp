@@ -82,7 +82,8 @@ TEST_F(ProgramLife, FirstStartWarnsKeepsTheDefaultsAndStartsInSpatialMode)
     EXPECT_EQ(saved.Root().ReadText("mode"), "VBAP");
     EXPECT_EQ(saved.Root().Child("globalSettings").ReadText("temperature"), "25");
     EXPECT_FALSE(std::filesystem::exists(home / "settings.$$$"));
-    EXPECT_FALSE(std::filesystem::exists(home / "settings.xml.unreadable")) << "a missing file is not damaged";
+    EXPECT_FALSE(std::filesystem::exists(home / "settings.xml.unreadable"))
+        << "a missing file is not damaged";
     EXPECT_EQ(formMainVantrel418, nullptr);
 }
 
@@ -216,7 +217,8 @@ TEST_F(ProgramLife, ADamagedSettingsFileIsKeptAsideBeforeItIsReplacedAndNoEarlie
             read << in.rdbuf();
             EXPECT_TRUE(read.str() == text) << name;
         }
-        EXPECT_FALSE(std::filesystem::exists(home / ("settings.xml.unreadable." + std::to_string(keptSoFar.size()))));
+        EXPECT_FALSE(
+            std::filesystem::exists(home / ("settings.xml.unreadable." + std::to_string(keptSoFar.size()))));
         XmlDocument saved;
         ASSERT_TRUE(ReadSettings(saved));
         EXPECT_EQ(ChildNames(saved.Root()), WriterOrder());
@@ -229,10 +231,15 @@ TEST_F(ProgramLife, StaleTemporariesOfTheProgramsOwnSavesAreRemovedAtStart)
         std::filesystem::create_directories(home / folder);
     const std::vector<std::string> stale = {"settings.$$$", "presets/eq.xml.$$$", "setups/room.vls.$$$",
                                             "trajectories/take.vtf.$$$", "trajectories/list.vpf.$$$"};
-    const std::vector<std::string> others = {
-        "notes.$$$",          "settings.xml.$$$",           "eq.xml.$$$",     "presets/readme.txt.$$$",
-        "presets/eq.xml",     "trajectories/.vtf.$$$",      "setups/room.vls", "trajectories/takes/take.vtf.$$$",
-        "trajectories/take.vtf"};
+    const std::vector<std::string> others = {"notes.$$$",
+                                             "settings.xml.$$$",
+                                             "eq.xml.$$$",
+                                             "presets/readme.txt.$$$",
+                                             "presets/eq.xml",
+                                             "trajectories/.vtf.$$$",
+                                             "setups/room.vls",
+                                             "trajectories/takes/take.vtf.$$$",
+                                             "trajectories/take.vtf"};
     for (const auto &name : stale)
         std::ofstream(home / name) << "cut off";
     for (const auto &name : others)

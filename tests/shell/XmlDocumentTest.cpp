@@ -139,8 +139,8 @@ TEST(XmlDocument, TheWriterLeavesOutWhatXml10CannotHold)
     ASSERT_TRUE(source.LoadText(std::string("<kept><c><![CDATA[x\x02y]]></c></kept>")));
     XmlDocument document;
     XmlElement root = document.CreateRoot("settings");
-    root.AddText("name", "a\x01" "b\x1f" "\tc\nd");
-    root.Add("preset").SetAttribute("name", "e\x0b" "f\ng");
+    root.AddText("name", "a\001b\037\tc\nd");
+    root.Add("preset").SetAttribute("name", "e\013f\ng");
     root.AddText("plain", "&#01; stays as written");
     root.AddCopy(source.Root());
     const std::string text = document.ToText();

@@ -71,7 +71,8 @@ void MiniHttpServer::Answer(QTcpSocket *socket, const QString &path)
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
     if (response.sendLength)
         head += "Content-Length: " +
-                QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : response.body.size()) +
+                QByteArray::number(response.announcedLength >= 0 ? response.announcedLength
+                                                                 : response.body.size()) +
                 "\r\n";
     head += "\r\n";
     socket->write(head);

@@ -96,10 +96,14 @@ TEST(UpdaterSettings, TheInstallerLimitHasADefaultAndARange)
         {"MaxInstallerMB=1.5\n", 0},
         {"MaxInstallerMB=lots\n", 0},
     };
+    int file = 0;
     for (const auto &c : cases)
     {
+        // A file of its own for each case: QSettings keeps what it read of a path and reads it
+        // again only when the file's size or time changes.
+        const std::string name = "update" + std::to_string(++file) + ".ini";
         QString error;
-        const auto settings = UpdaterSettings::Load(WriteFile(folder, "update.ini", c.ini), error);
+        const auto settings = UpdaterSettings::Load(WriteFile(folder, name.c_str(), c.ini), error);
         if (c.megabytes == 0)
         {
             EXPECT_FALSE(settings.has_value()) << c.ini;
