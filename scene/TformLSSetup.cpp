@@ -850,12 +850,11 @@ void TformLSSetup::rbClick()
         workingRoom->SetFilterType(static_cast<std::uint8_t>(type));
     const QSignalBlocker block(cbOrder);
     if (entry < 0)
-    {
-        // No order chosen: the stored order stays, shown as the new type shows it.
+        // No order chosen: the entry that shows the stored order under the new type, if any; what
+        // it shows is what is stored.
         cbOrder->setCurrentIndex(OrderEntry(type, workingRoom->filterOrder));
-        return;
-    }
-    cbOrder->setCurrentIndex(type == 0 ? std::min(2 * entry + 1, 4) : std::min(entry / 2, 2));
+    else
+        cbOrder->setCurrentIndex(type == 0 ? std::min(2 * entry + 1, 4) : std::min(entry / 2, 2));
     cbOrderChange();
 }
 

@@ -232,8 +232,8 @@ void TformOptions::FormShow()
         const QSignalBlocker blockFollow(cbFollowL);
         (settingsGlobal->distanceUnits == 1 ? rgDFeet : rgDMeters)->setChecked(true);
         (settingsGlobal->temperatureUnits == 1 ? rgTFahrenheit : rgTCelsius)->setChecked(true);
-        udT->setRange(static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(-10.0f))),
-                      static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(50.0f))));
+        udT->setRange(static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(TGlobalSettings::MinTemperature))),
+                      static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(TGlobalSettings::MaxTemperature))));
         udT->setValue(
             static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(settingsGlobal->temperature))));
         if (formVBAP != nullptr && virtualRoom != nullptr)

@@ -254,7 +254,8 @@ TEST_F(TformLSSetupTest, CrossoverControlsFollowTheTypeAndTheUpDown)
     QTest::mouseClick(dialog->udFreqDown, Qt::LeftButton);
     EXPECT_EQ(dialog->eFreq->text(), "490");
 
-    // A stored Butterworth order below 1 shows no entry; choosing L-R keeps the stored order.
+    // A stored Butterworth order below 1 shows no entry; choosing L-R shows 12 dB/oct and stores
+    // its order 1.
     LoudspeakerSetup setup = Room().GetSetup();
     setup.filterType = 0;
     setup.filterOrder = 0;
@@ -264,7 +265,8 @@ TEST_F(TformLSSetupTest, CrossoverControlsFollowTheTypeAndTheUpDown)
     EXPECT_TRUE(dialog->rbBUT->isChecked());
     EXPECT_EQ(dialog->cbOrder->currentIndex(), -1);
     ClickRadio(dialog->rbLR);
-    EXPECT_EQ(Room().filterOrder, 0);
+    EXPECT_EQ(dialog->cbOrder->currentText(), "12");
+    EXPECT_EQ(Room().filterOrder, 1);
     EXPECT_EQ(Room().filterType, 1);
 }
 
