@@ -12,6 +12,7 @@
 #include "scene/speakerset.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/WindowPlacement.h"
 #include "shell/XmlDocument.h"
 
 #include <QAction>
@@ -989,8 +990,11 @@ void TformLSSetup::LoadSettings(const XmlElement &element)
     const int height = element.ReadInt("height");
     const int top = element.ReadInt("top");
     const int left = element.ReadInt("left");
-    move(left, top);
-    resize(width, height);
+    // Stored bounds may be anything (a position of INT_MAX would overflow the window's own
+    // rectangle): they come onto a screen before Qt's integer geometry takes them.
+    const QRect bounds = WindowPlacement::FitBounds(this, left, top, width, height);
+    move(bounds.topLeft());
+    resize(bounds.size());
     ReadSetup(element.Child("settings"));
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -529,6 +530,18 @@ TEST_F(TformLSSetupTest, SettingsKeepBoundsAndSetupAndAFailedReadKeepsTheRoom)
     for (const char *bound : {"left", "top", "width", "height"})
         EXPECT_EQ(again.Root().ReadInt(bound), element.ReadInt(bound)) << bound;
     EXPECT_EQ(restored.WorkingRoom().editMode, TRealRoom::Ready);
+
+    // Bounds of INT_MAX come onto the screen before the dialog lays itself out.
+    for (const char *bound : {"left", "top", "width", "height"})
+        element.Child(bound).SetText("2147483647");
+    TformLSSetup far(nullptr);
+    far.LoadSettings(element);
+    far.show();
+    const QRect area = far.screen()->availableGeometry();
+    EXPECT_LE(far.x(), area.right());
+    EXPECT_LE(far.y(), area.bottom());
+    EXPECT_LE(far.width(), std::max(area.width(), far.minimumSizeHint().width()));
+    far.close();
 
     const LoudspeakerSetup before = restored.WorkingRoom().GetSetup();
     element.Child("settings").Child("sweetSpot").Child("radius").SetText("-2");
