@@ -80,11 +80,11 @@ std::int32_t ToWord24(long double value, long double scale, WordRounding roundin
     return static_cast<std::int32_t>(x);
 }
 
-std::optional<int> ToPosition(long double value, long double scale, int min, int max)
+std::optional<int> ToPosition(long double value, long double scale, int min, int max, WordRounding rounding)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const std::int32_t word = ToWord24(value, scale, WordRounding::Nearest);
+    const std::int32_t word = ToWord24(value, scale, rounding);
     return max < min ? min : std::clamp<std::int32_t>(word, min, max);
 }
 

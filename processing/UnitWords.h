@@ -52,11 +52,13 @@ const char *EncodingName(Encoding encoding);
 std::int32_t ToWord24(long double value, long double scale = 1.0L,
                       WordRounding rounding = WordRounding::TowardZero);
 
-// A stored or typed real as a control position or other integer: value * scale rounded half up
-// (floor(x + 0.5)) and clamped to min .. max (min when max is below min). Nothing when the value
-// is not finite: a reader refuses it as a damaged key. min and max lie within the word range, so a
-// control that takes the result shows exactly what the unit is sent from it.
-std::optional<int> ToPosition(long double value, long double scale, int min, int max);
+// A stored, typed or played real as a control position or other integer: value * scale rounded
+// half up (floor(x + 0.5)) unless truncation is asked for, and clamped to min .. max (min when max
+// is below min). Nothing when the value is not finite: a reader refuses it as a damaged key. min
+// and max lie within the word range, so a control that takes the result shows exactly what the
+// unit is sent from it.
+std::optional<int> ToPosition(long double value, long double scale, int min, int max,
+                              WordRounding rounding = WordRounding::Nearest);
 
 // The word of a real value in an encoding (ToWord24 with the encoding's scale).
 std::int32_t EncodeWord(long double value, Encoding encoding,
