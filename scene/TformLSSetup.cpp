@@ -992,7 +992,7 @@ void TformLSSetup::LoadSettings(const XmlElement &element)
     const int left = element.ReadInt("left");
     // Stored bounds may be anything (a position of INT_MAX would overflow the window's own
     // rectangle): they come onto a screen before Qt's integer geometry takes them.
-    const QRect bounds = WindowPlacement::FitBounds(this, left, top, width, height);
+    const QRect bounds = WindowPlacement::FitBounds(this, left, top, width, height, parentWidget());
     move(bounds.topLeft());
     resize(bounds.size());
     ReadSetup(element.Child("settings"));
