@@ -131,7 +131,9 @@ TEST_F(JoystickTest, AStoredAccelerationComesIntoTheDialogsRangeAndNoPushLosesTh
     {
         const char *text;
         float read;
-    } cases[] = {{"3e38", TJoystick::MaxPosToForce}, {"1e16", TJoystick::MaxPosToForce}, {"-1", 0.0f},
+    } cases[] = {{"3e38", TJoystick::MaxPosToForce},
+                 {"1e16", TJoystick::MaxPosToForce},
+                 {"-1", 0.0f},
                  {"0.0025", 0.0025f}};
     for (const auto &c : cases)
     {

@@ -108,7 +108,8 @@ TEST(SPMSRoomElementTest, DesignValuesAreBroughtIntoRangeAndStoredThere)
     EXPECT_EQ(d.smallLevels[1], -60 * 0.1f);
     EXPECT_EQ(Read(WithKey(Text({OneWay(0)}), "length", "100")).systems.at(0).data.length, 99);
     const TSPMSSystemData low =
-        Read(WithKey(WithKey(WithKey(Text({system}), "level", "-1e30"), "delay", "-2"), "smallLevels0", "1e30"))
+        Read(WithKey(WithKey(WithKey(Text({system}), "level", "-1e30"), "delay", "-2"), "smallLevels0",
+                     "1e30"))
             .systems.at(0)
             .data;
     EXPECT_EQ(low.level, -720 * 0.1f);

@@ -103,6 +103,9 @@ TEST(LoudspeakerSetupTest, TheLargestRoomReadsBackBitForBit)
 TEST(LoudspeakerSetupTest, CountsAboveTheLimitsAreRefusedThoughEveryElementIsThere)
 {
     // One more than the largest room holds, written whole: only the limit can refuse it.
+    constexpr std::size_t kWalls = LoudspeakerSetup::kMaxWallPoints;
+    constexpr std::size_t kObstacles = LoudspeakerSetup::kMaxObstacles;
+    constexpr std::size_t kPoints = LoudspeakerSetup::kMaxObstaclePoints;
     const auto oneMore = [](const std::function<void(LoudspeakerSetup &)> &grow)
     {
         LoudspeakerSetup setup;
@@ -116,10 +119,9 @@ TEST(LoudspeakerSetupTest, CountsAboveTheLimitsAreRefusedThoughEveryElementIsThe
         const char *what;
         std::string text;
     } cases[] = {
-        {"walls", oneMore([](auto &s) { s.walls.resize(LoudspeakerSetup::kMaxWallPoints + 1, {3, 3}); })},
-        {"obstacles", oneMore([](auto &s) { s.obstacles.resize(LoudspeakerSetup::kMaxObstacles + 1, s.obstacles[0]); })},
-        {"obstacle points",
-         oneMore([](auto &s) { s.obstacles[0].resize(LoudspeakerSetup::kMaxObstaclePoints + 1, {1.5f, 1.5f}); })},
+        {"walls", oneMore([](auto &s) { s.walls.resize(kWalls + 1, {3, 3}); })},
+        {"obstacles", oneMore([](auto &s) { s.obstacles.resize(kObstacles + 1, s.obstacles[0]); })},
+        {"obstacle points", oneMore([](auto &s) { s.obstacles[0].resize(kPoints + 1, {1.5f, 1.5f}); })},
     };
     for (const auto &c : cases)
     {

@@ -74,7 +74,8 @@ TEST_F(SceneObjectsTest, NoForceOrPointThatIsNotFiniteLosesAnObject)
         {"the largest pushes, adding up beyond single precision", huge, huge},
         {"opposite infinities", inf, -inf},
     };
-    for (TVirtualObject *object : {static_cast<TVirtualObject *>(&Source(1)), static_cast<TVirtualObject *>(&Listener())})
+    for (TVirtualObject *object :
+         {static_cast<TVirtualObject *>(&Source(1)), static_cast<TVirtualObject *>(&Listener())})
         for (const auto &c : cases)
         {
             SCOPED_TRACE(object->GetName() + ": " + c.what);
