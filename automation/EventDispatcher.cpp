@@ -8,6 +8,7 @@
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
 #include "processing/TformMaster.h"
+#include "processing/UnitWords.h"
 #include "scene/TformVirtualRoom.h"
 #include "widgets/TQORDoubleKnob.h"
 #include "widgets/TQORKnob.h"
@@ -60,12 +61,11 @@ void PlayOnSpatialEffects(int channel, int row, const std::vector<float> &values
         window->PlayParameter(row, values);
 }
 
-// A real value as a control position: truncated toward zero, saturated into int.
-int Position(long double value)
+// A played value as a position of a control of positions min .. max (the word range for a plain
+// number): truncated toward zero into the range. The values are finite (checked on dispatch).
+int Position(long double value, int min = kWordMin, int max = kWordMax)
 {
-    constexpr long double low = std::numeric_limits<int>::min();
-    constexpr long double high = std::numeric_limits<int>::max();
-    return static_cast<int>(std::trunc(std::clamp(value, low, high)));
+    return ToPosition(value, 1.0L, min, max, WordRounding::TowardZero).value_or(min);
 }
 
 // How many values an event of the kind reads; 0 for a kind that hands on all it has.
@@ -255,8 +255,9 @@ void EventDispatcher::ApplyEvent(const RecordedEvent &event)
         if (auto *knob = qobject_cast<TQORKnob *>(ControlOfId(id)))
         {
             if (midi)
-                knob->SetPosition(Position(event.ScaledValue(static_cast<float>(knob->Min()),
-                                                             static_cast<float>(knob->Max()))));
+                knob->SetPosition(Position(
+                    event.ScaledValue(static_cast<float>(knob->Min()), static_cast<float>(knob->Max())),
+                    knob->Min(), knob->Max()));
             else
                 knob->SetValue(v0);
         }
@@ -283,10 +284,11 @@ void EventDispatcher::ApplyEvent(const RecordedEvent &event)
         if (auto *slider = qobject_cast<TQORSlider *>(ControlOfId(id)))
         {
             if (midi)
-                slider->SetPosition(Position(event.ScaledValue(static_cast<float>(slider->Min()),
-                                                               static_cast<float>(slider->Max()))));
+                slider->SetPosition(Position(
+                    event.ScaledValue(static_cast<float>(slider->Min()), static_cast<float>(slider->Max())),
+                    slider->Min(), slider->Max()));
             else
-                slider->SetPosition(Position(v0));
+                slider->SetPosition(Position(v0, slider->Min(), slider->Max()));
         }
         break;
     case ControlKind::SpatialVector:

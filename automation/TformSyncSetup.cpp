@@ -2,6 +2,7 @@
 
 #include "automation/EventDispatcher.h"
 #include "automation/MIDIDispatcher.h"
+#include "shell/ToolControls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -495,7 +496,7 @@ void TformSyncSetup::FormShow()
     savedDeviceIndex = index;
 
     ShowOffset(midi->GetOffset());
-    tbAcceleration->setValue(static_cast<int>(std::lround(midi->GetAcceleration() * 100.0f)));
+    ToolControls::ShowOnSlider(tbAcceleration, midi->GetAcceleration(), 100.0);
 
     lv->clear();
     if (EventDispatcher *dispatcher = EventDispatcher::GetInstance())

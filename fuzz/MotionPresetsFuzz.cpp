@@ -13,6 +13,7 @@
 #include "motion/TAutoMoveSpiral.h"
 #include "motion/TJoystick.h"
 #include "shell/XmlDocument.h"
+#include "widgets/VclCanvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -59,9 +60,9 @@ void Exercise(TAutoMove &pattern)
 
     static QImage canvas(64, 64, QImage::Format_RGB32);
     const std::function<int(float)> mapX = [](float x)
-    { return static_cast<int>(std::floor(x * 10.0f + 0.5f)); };
+    { return VclCanvas::PainterPixel(std::floor(x * 10.0f + 0.5f)); };
     const std::function<int(float)> mapY = [](float y)
-    { return static_cast<int>(std::floor((6.0f - y) * 10.0f + 0.5f)); };
+    { return VclCanvas::PainterPixel(std::floor((6.0f - y) * 10.0f + 0.5f)); };
     {
         QPainter painter(&canvas);
         pattern.Draw(painter, mapX, mapY, 10.0f, 0x0000FF, 0xFFFFFF);

@@ -6,6 +6,8 @@
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 
+#include <algorithm>
+
 TJoystick *Joysticks::j1 = nullptr;
 TJoystick *Joysticks::j2 = nullptr;
 TJoystick *Joysticks::j3 = nullptr;
@@ -196,7 +198,7 @@ void TJoystick::LoadFromXML(const XmlElement &element)
     name = element.ReadName("name");
     id = element.ReadInt("id");
     buttonsNr = element.ReadInt("buttonsNr");
-    pos2Force = element.ReadSingle("pos2Force");
+    pos2Force = std::clamp(element.ReadSingle("pos2Force"), 0.0f, MaxPosToForce);
     objectName = element.ReadName("object");
     for (std::size_t n = 0; n < 8; ++n)
     {

@@ -49,6 +49,10 @@ public:
     int GetButtonCount() const { return buttonsNr; }
     TVirtualObject *GetObject() const { return object; }
     const std::string &GetObjectName() const { return objectName; }
+    // The options dialog sets the acceleration with a slider of positions 0 .. MaxAcceleration,
+    // position * 0.005 * 0.01; a stored one is brought into that range.
+    static constexpr int MaxAcceleration = 100;
+    static constexpr float MaxPosToForce = MaxAcceleration * 0.005f * 0.01f;
     void SetPosToForce(float value) { pos2Force = value; }
     float GetPosToForce() const { return pos2Force; }
     int GetSlot() const { return slot; }

@@ -1,9 +1,11 @@
 #include "motion/TformJoystickOptions.h"
 
 #include "motion/TJoystickButtonAction.h"
+#include "scene/TVBAPSettings.h"
 #include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TVirtualSource.h"
+#include "shell/ToolControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -109,14 +111,14 @@ TformJoystickOptions::TformJoystickOptions(QWidget *owner)
     label("Acceleration:", 106);
     tbAcceleration->setObjectName("tbAcceleration");
     tbAcceleration->setGeometry(94, 106, 206, 24);
-    tbAcceleration->setRange(0, 100);
+    tbAcceleration->setRange(0, TJoystick::MaxAcceleration);
     tbAcceleration->setValue(50);
     tbAcceleration->setTickInterval(5);
     tbAcceleration->setTickPosition(QSlider::TicksBelow);
     label("Friction:", 138);
     tbFriction->setObjectName("tbFriction");
     tbFriction->setGeometry(94, 138, 206, 24);
-    tbFriction->setRange(0, 50);
+    tbFriction->setRange(0, TVBAPSettings::MaxFriction);
     tbFriction->setValue(25);
     tbFriction->setTickInterval(5);
     tbFriction->setTickPosition(QSlider::TicksBelow);
@@ -220,9 +222,8 @@ void TformJoystickOptions::ShowJoystick(const TJoystick &copy)
     else
         cbO->setCurrentIndex(2);
 
-    tbAcceleration->setValue(static_cast<int>(std::floor(copy.GetPosToForce() * 100.0f * 200.0f + 0.5f)));
-    tbFriction->setValue(
-        static_cast<int>(std::floor((virtualRoom != nullptr ? virtualRoom->GetFriction() : 25.0f) + 0.5f)));
+    ToolControls::ShowOnSlider(tbAcceleration, copy.GetPosToForce(), 100.0 * 200.0);
+    ToolControls::ShowOnSlider(tbFriction, virtualRoom != nullptr ? virtualRoom->GetFriction() : 25.0f, 1.0);
 
     QStringList buttonItems{"(None)"};
     for (int i = 1; i <= copy.GetButtonCount(); ++i)
@@ -231,12 +232,13 @@ void TformJoystickOptions::ShowJoystick(const TJoystick &copy)
     {
         cbB[k]->clear();
         cbB[k]->addItems(buttonItems);
-        const int button = copy.buttons[k] + 1;
+        // The lists start with "(None)" for -1; any other stored number is no entry.
+        const long long button = copy.buttons[k] + 1LL;
         const bool listed = button >= 0 && button < cbB[k]->count();
-        cbB[k]->setCurrentIndex(listed ? button : 0);
+        cbB[k]->setCurrentIndex(listed ? static_cast<int>(button) : 0);
         hiddenButtons[k] = listed ? -1 : copy.buttons[k];
-        const int action = copy.actions[k] + 1;
-        cbBA[k]->setCurrentIndex(action >= 0 && action < cbBA[k]->count() ? action : 0);
+        const long long action = copy.actions[k] + 1LL;
+        cbBA[k]->setCurrentIndex(action >= 0 && action < cbBA[k]->count() ? static_cast<int>(action) : 0);
     }
     bApply->setEnabled(false);
     cbJ->update();

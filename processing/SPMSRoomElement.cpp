@@ -44,6 +44,12 @@ std::string OneLine(std::string text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A stored real that a control shows, brought into that control's range lo .. hi.
+float ReadInRange(const XmlElement &element, const std::string &key, float lo, float hi)
+{
+    return std::clamp(element.ReadSingle(key), lo, hi);
+}
+
 float Frequency(float hz)
 {
     return FilterMath::CheckedFrequency(hz, kSampleRate);
@@ -53,8 +59,10 @@ void ReadWay(const XmlElement &e, TSPMSSystemData &data, int d)
 {
     const auto w = static_cast<std::size_t>(d);
     data.outputs[w] = ReadStructural(e, Key("outputs", d), 0, 6);
-    data.smallDelays[w] = e.ReadSingle(Key("smallDelays", d));
-    data.smallLevels[w] = e.ReadSingle(Key("smallLevels", d));
+    constexpr float maxDelay = TSPMSSystemData::MaxSmallDelay / kSampleRate;
+    constexpr float maxLevel = TSPMSSystemData::MaxSmallLevel * 0.1f;
+    data.smallDelays[w] = ReadInRange(e, Key("smallDelays", d), 0.0f, maxDelay);
+    data.smallLevels[w] = ReadInRange(e, Key("smallLevels", d), -maxLevel, maxLevel);
     data.phaseInverts[w] = e.ReadFlag(Key("phaseInverts", d));
     for (int b = 0; b < TSPMSSystemData::EqBands; ++b)
     {
@@ -86,8 +94,8 @@ SPMSStoredSystem ReadSystem(const XmlElement &e)
     data.filterType = static_cast<std::uint8_t>(ReadStructural(e, "filterType", 0, 1));
     if (data.numberOfDrivers == 1)
         data.filterType = 1;
-    data.delay = e.ReadSingle("delay");
-    data.level = e.ReadSingle("level");
+    data.delay = ReadInRange(e, "delay", 0.0f, TSPMSSystemData::MaxDelay);
+    data.level = ReadInRange(e, "level", TSPMSSystemData::MinLevel * 0.1f, TSPMSSystemData::MaxLevel * 0.1f);
     data.mute = e.ReadFlag("mute");
     data.freq1 = Frequency(e.ReadSingle("freq1"));
     data.freq2 = Frequency(e.ReadSingle("freq2"));

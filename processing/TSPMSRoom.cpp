@@ -7,6 +7,7 @@
 #include "shell/ColourValue.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformMainVantrel418.h"
+#include "widgets/VclCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -145,12 +146,12 @@ void TSPMSRoom::UpdateSizes()
 
 int TSPMSRoom::ToPixelX(float x) const
 {
-    return static_cast<int>(std::floor(static_cast<float>(originX) + 0.5f + x * scale));
+    return VclCanvas::PainterPixel(std::floor(static_cast<float>(originX) + 0.5f + x * scale));
 }
 
 int TSPMSRoom::ToPixelY(float y) const
 {
-    return static_cast<int>(std::floor(static_cast<float>(originY) + 0.5f + (H - y) * scale));
+    return VclCanvas::PainterPixel(std::floor(static_cast<float>(originY) + 0.5f + (H - y) * scale));
 }
 
 float TSPMSRoom::ToRoomX(int px) const

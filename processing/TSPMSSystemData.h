@@ -13,6 +13,14 @@ struct TSPMSSystemData
 {
     static constexpr int MaxWays = 3;
     static constexpr int EqBands = 4;
+    // The ranges of the controls that show the alignment: the output mixer's fader in tenths of a
+    // dB and its delay knob in seconds, the editor's way faders in samples at 48 kHz and in tenths
+    // of a dB.
+    static constexpr int MinLevel = -720;
+    static constexpr int MaxLevel = 0;
+    static constexpr float MaxDelay = 0.150f;
+    static constexpr int MaxSmallDelay = 480;
+    static constexpr int MaxSmallLevel = 60;
     template <typename T> using PerWay = std::array<T, MaxWays>;
     template <typename T> using PerBand = std::array<std::array<T, EqBands>, MaxWays>;
 

@@ -27,13 +27,17 @@ constexpr int kLinkWidth = 36;
 
 } // namespace
 
+// A strip's fader starts where every mixer fader starts.
+static_assert(TSPMSSystemData::MinLevel == MixerStripContent::MinGain);
+
 TformOutputMixer::TformOutputMixer(QWidget *owner) : TformGeneral(owner, "Output Mixer")
 {
     setObjectName("formOutputMixer");
     UsePanelPalette(this);
     for (int k = 0; k < Strips; ++k)
     {
-        auto *frame = new TframeMixer(panelMain, qPrintable(QString("frameMixer%1").arg(k + 1)), QString(), 0, 150.0f);
+        auto *frame = new TframeMixer(panelMain, qPrintable(QString("frameMixer%1").arg(k + 1)), QString(),
+                                      TSPMSSystemData::MaxLevel, TSPMSSystemData::MaxDelay * 1000.0f);
         frame->move(4 + TframeMixer::StripWidth * k, 4);
         frame->SetDragControl(this);
         frame->sliderGain->SetIndex(k);
@@ -129,7 +133,7 @@ void TformOutputMixer::RefreshStrips()
         TframeMixer *frame = frameMixers[s];
         const TSPMSSystemData &data = system->Data();
         frame->title->setText(QString::fromStdString(data.name));
-        frame->sliderGain->SetPosition(static_cast<int>(std::floor(data.level * 10.0 + 0.5)));
+        ShowOnFader(frame->sliderGain, data.level, 10.0);
         frame->kDelay->SetValue(data.delay * 1000.0f);
         frame->switchMute->SetStateOn(!data.mute);
     }

@@ -320,8 +320,8 @@ void TformSystemConfig::LoadFromSystem()
     for (int way = 0; way < 3; ++way)
     {
         const auto w = static_cast<std::size_t>(way);
-        frameConfig->sDelay[w]->SetPosition(static_cast<int>(std::floor(data.smallDelays[w] * 48000.0 + 0.5)));
-        frameConfig->sGain[w]->SetPosition(static_cast<int>(std::floor(data.smallLevels[w] * 10.0 + 0.5)));
+        ShowOnFader(frameConfig->sDelay[w], data.smallDelays[w], 48000.0);
+        ShowOnFader(frameConfig->sGain[w], data.smallLevels[w], 10.0);
     }
     sPhaseInvert->SetStateOn(data.phaseInverts[0]);
     for (int way = 0; way < 3; ++way)

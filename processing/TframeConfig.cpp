@@ -1,6 +1,7 @@
 #include "processing/TframeConfig.h"
 
 #include "processing/StereoControls.h"
+#include "processing/TSPMSSystemData.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/ToolControls.h"
@@ -51,9 +52,9 @@ TframeConfig::TframeConfig(QWidget *parent) : TQORPanel(parent)
         const int x = kColumnLeft + i * kColumnWidth;
         wayCaptions[w] = ToolControls::Caption(this, QString("Way %1").arg(i + 1), QRect(x, 4, 50, 14));
         sDelay[w] = Fader(this, qPrintable(QString("sDelay%1").arg(i + 1)), QRect(x + 2, kSliderTop, 18, kSliderHeight),
-                          0, 480, 0, i);
+                          0, TSPMSSystemData::MaxSmallDelay, 0, i);
         sGain[w] = Fader(this, qPrintable(QString("sGain%1").arg(i + 1)), QRect(x + 28, kSliderTop, 18, kSliderHeight),
-                         -60, 60, 0, i);
+                         -TSPMSSystemData::MaxSmallLevel, TSPMSSystemData::MaxSmallLevel, 0, i);
         sliderCaptions[2 * w] = ToolControls::Caption(this, "D", QRect(x + 2, kSliderTop + kSliderHeight, 18, 12));
         sliderCaptions[2 * w + 1] = ToolControls::Caption(this, "L", QRect(x + 28, kSliderTop + kSliderHeight, 18, 12));
         sPhaseInvert[w] = Switch(this, qPrintable(QString("sPhaseInvert%1").arg(i + 1)), QRect(x + 9, 148, 32, 16), i);

@@ -1,5 +1,6 @@
 #include "processing/UnitWords.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<UnitMode> UnitModeFromLinkMode(int linkMode)
@@ -77,6 +78,14 @@ std::int32_t ToWord24(long double value, long double scale, WordRounding roundin
     if (x <= kWordMin)
         return kWordMin;
     return static_cast<std::int32_t>(x);
+}
+
+std::optional<int> ToPosition(long double value, long double scale, int min, int max, WordRounding rounding)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const std::int32_t word = ToWord24(value, scale, rounding);
+    return max < min ? min : std::clamp<std::int32_t>(word, min, max);
 }
 
 std::int32_t EncodeWord(long double value, Encoding encoding, WordRounding rounding)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The unit's 24-bit words and the one conversion from real values into them. Standard library
-// only: the simulated unit in devlink compiles this file too.
+// The unit's 24-bit words and the one conversion from real values into them, and into the
+// control positions that stand for them. Standard library only: the simulated unit in devlink
+// compiles this file too.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,13 @@ const char *EncodingName(Encoding encoding);
 // value times a power of two is exact.
 std::int32_t ToWord24(long double value, long double scale = 1.0L,
                       WordRounding rounding = WordRounding::TowardZero);
+
+// A stored, typed or played real as a control position or other integer: value * scale rounded
+// half up (floor(x + 0.5)) unless truncation is asked for, and clamped to min .. max (min when max
+// is below min; both within the word range), never wrapped. Nothing when the value is not finite:
+// a reader refuses it as a damaged key. A control set to the result shows what it then sends.
+std::optional<int> ToPosition(long double value, long double scale, int min, int max,
+                              WordRounding rounding = WordRounding::Nearest);
 
 // The word of a real value in an encoding (ToWord24 with the encoding's scale).
 std::int32_t EncodeWord(long double value, Encoding encoding,

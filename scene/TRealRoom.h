@@ -4,6 +4,7 @@
 #include "scene/TRealLoudSpeaker.h"
 #include "scene/TRealSweetSpot.h"
 #include "scene/point2D.h"
+#include "widgets/VclCanvas.h"
 
 #include <QImage>
 #include <array>
@@ -54,7 +55,7 @@ public:
     static constexpr float kMaxRadius = 34.0f; // the automatic fit's and the band's limit
     // Pixels beyond this distance from the view are never drawn: far outside, and Qt's integer
     // geometry must not overflow.
-    static constexpr int kDrawLimit = 1 << 22;
+    static constexpr int kDrawLimit = VclCanvas::kPainterLimit;
     // Shown in the plan of a Custom room that has no walls yet.
     static const char *const EmptyRoomHint;
 

@@ -2,6 +2,7 @@
 
 #include "shell/ViewWindowState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,7 +62,7 @@ void TVBAPSettings::LoadFromXML(const XmlElement &element)
     {
         const auto number = XmlElement::ParseFloat(value.Text());
         if (number && std::fabs(*number) <= std::numeric_limits<float>::max())
-            friction = static_cast<float>(*number);
+            friction = std::clamp(static_cast<float>(*number), 0.0f, static_cast<float>(MaxFriction));
     }
 }
 

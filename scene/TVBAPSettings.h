@@ -22,6 +22,8 @@ public:
     std::int32_t colorListener = 0xFF00FF;
     bool followPath = false;
     float friction = 25.0f;
+    // The friction the Joystick Options dialog sets, 0 to this.
+    static constexpr int MaxFriction = 50;
 
     void SetColours(std::int32_t background, std::int32_t room, std::int32_t source1, std::int32_t source2,
                     std::int32_t listener);
@@ -30,7 +32,7 @@ public:
 
     // A missing key other than "friction" throws XmlError. Geometry and colours that are not
     // integers read as -1; a "followPath" that is not a number reads as true; a missing or
-    // malformed "friction" gives 25.
+    // malformed "friction" gives 25; one outside 0 .. MaxFriction is brought into it.
     void LoadFromXML(const XmlElement &element);
     void SaveToXML(XmlElement element) const;
 };

@@ -136,16 +136,19 @@ void TVirtualListener::AutoMoveStep()
 
 void TVirtualListener::SetHeading(float angle)
 {
+    if (!std::isfinite(angle))
+        return;
     heading = angle;
     Changed();
 }
 
 void TVirtualListener::TurnBy(float delta)
 {
-    heading += delta;
-    if (heading > kPi)
-        heading -= 2.0f * kPi;
-    else if (heading < -kPi)
+    // Any finite turn, however many rounds, ends in (-pi, pi]; a turn that is not finite is none.
+    if (!std::isfinite(delta))
+        return;
+    heading = std::remainder(heading + delta, 2.0f * kPi);
+    if (heading <= -kPi)
         heading += 2.0f * kPi;
     Changed();
 }

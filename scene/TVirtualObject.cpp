@@ -47,6 +47,10 @@ TVirtualObject::TVirtualObject(TVirtualRoom *scene, float grabRadius) : scene(sc
 
 void TVirtualObject::SetPosition(float px, float py)
 {
+    // Every move ends here: a point that is not finite (a damaged file, a device gone wild) is
+    // no place, and the object stays where it is.
+    if (!std::isfinite(px) || !std::isfinite(py))
+        return;
     const float clampedX = std::min(std::max(px, grabRadius), scene->roomX - grabRadius);
     const float clampedY = std::min(std::max(py, grabRadius), scene->roomY - grabRadius);
     Set(clampedX, clampedY);
@@ -130,8 +134,14 @@ void TVirtualObject::MotionStep()
         AutoMoveStep();
         return;
     }
-    const float forceX = joystickForceX + externalForceX;
-    const float forceY = joystickForceY + externalForceY;
+    float forceX = joystickForceX + externalForceX;
+    float forceY = joystickForceY + externalForceY;
+    // A force that is not finite pushes nothing.
+    if (!std::isfinite(forceX) || !std::isfinite(forceY))
+    {
+        forceX = 0.0f;
+        forceY = 0.0f;
+    }
     const float friction = scene->friction;
 
     const float speed = std::sqrt(velocityX * velocityX + velocityY * velocityY);
@@ -152,6 +162,12 @@ void TVirtualObject::MotionStep()
     {
         velocityX += kTimeStep * forceX;
         velocityY += kTimeStep * forceY;
+    }
+    // Forces that add up beyond single precision stop the object rather than lose it.
+    if (!std::isfinite(velocityX) || !std::isfinite(velocityY))
+    {
+        velocityX = 0.0f;
+        velocityY = 0.0f;
     }
     if (velocityX != 0.0f || velocityY != 0.0f)
     {

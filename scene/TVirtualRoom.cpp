@@ -14,6 +14,7 @@
 #include "shell/ColourValue.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
+#include "widgets/VclCanvas.h"
 
 #include <QPainter>
 #include <QPicture>
@@ -576,12 +577,12 @@ void TVirtualRoom::UpdateScale()
 
 int TVirtualRoom::WorldToPixelX(float worldX) const
 {
-    return static_cast<int>(std::floor(worldX * scale + 0.5f));
+    return VclCanvas::PainterPixel(std::floor(worldX * scale + 0.5f));
 }
 
 int TVirtualRoom::WorldToPixelY(float worldY) const
 {
-    return static_cast<int>(std::floor((roomY - worldY) * scale + 0.5f));
+    return VclCanvas::PainterPixel(std::floor((roomY - worldY) * scale + 0.5f));
 }
 
 float TVirtualRoom::PixelToWorldX(int px) const

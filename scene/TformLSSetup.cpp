@@ -12,6 +12,7 @@
 #include "scene/speakerset.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
+#include "shell/WindowPlacement.h"
 #include "shell/XmlDocument.h"
 
 #include <QAction>
@@ -850,12 +851,11 @@ void TformLSSetup::rbClick()
         workingRoom->SetFilterType(static_cast<std::uint8_t>(type));
     const QSignalBlocker block(cbOrder);
     if (entry < 0)
-    {
-        // No order chosen: the stored order stays, shown as the new type shows it.
+        // No order chosen: the entry that shows the stored order under the new type, if any; what
+        // it shows is what is stored.
         cbOrder->setCurrentIndex(OrderEntry(type, workingRoom->filterOrder));
-        return;
-    }
-    cbOrder->setCurrentIndex(type == 0 ? std::min(2 * entry + 1, 4) : std::min(entry / 2, 2));
+    else
+        cbOrder->setCurrentIndex(type == 0 ? std::min(2 * entry + 1, 4) : std::min(entry / 2, 2));
     cbOrderChange();
 }
 
@@ -990,8 +990,11 @@ void TformLSSetup::LoadSettings(const XmlElement &element)
     const int height = element.ReadInt("height");
     const int top = element.ReadInt("top");
     const int left = element.ReadInt("left");
-    move(left, top);
-    resize(width, height);
+    // Stored bounds may be anything (a position of INT_MAX would overflow the window's own
+    // rectangle): they come onto a screen before Qt's integer geometry takes them.
+    const QRect bounds = WindowPlacement::FitBounds(this, left, top, width, height, parentWidget());
+    move(bounds.topLeft());
+    resize(bounds.size());
     ReadSetup(element.Child("settings"));
 }
 

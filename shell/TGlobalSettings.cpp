@@ -1,5 +1,7 @@
 #include "shell/TGlobalSettings.h"
 
+#include <algorithm>
+
 TGlobalSettings *settingsGlobal = nullptr;
 
 float TGlobalSettings::FeetToMeters(float x)
@@ -52,7 +54,7 @@ void TGlobalSettings::LoadFromXML(const XmlElement &element)
     // Each key is stored as soon as it is read, so a failing key leaves the earlier ones read.
     distanceUnits = static_cast<std::uint8_t>(element.ReadInt("distanceUnits"));
     temperatureUnits = static_cast<std::uint8_t>(element.ReadInt("temperatureUnits"));
-    temperature = element.ReadSingle("temperature");
+    temperature = std::clamp(element.ReadSingle("temperature"), MinTemperature, MaxTemperature);
 }
 
 void TGlobalSettings::SaveToXML(XmlElement element) const

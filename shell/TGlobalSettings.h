@@ -16,6 +16,9 @@ public:
     std::atomic<std::uint8_t> distanceUnits{0};    // 0 metres, 1 feet
     std::atomic<std::uint8_t> temperatureUnits{0}; // 0 degrees Celsius, 1 degrees Fahrenheit
     std::atomic<float> temperature{25.0f};         // degrees Celsius
+    // The temperatures the Options dialog offers, degrees Celsius.
+    static constexpr float MinTemperature = -10.0f;
+    static constexpr float MaxTemperature = 50.0f;
 
     // The conversions multiply in extended precision. Feet are 3.28 to the metre one way and
     // 0.3048 metre the other, so a round trip drifts slightly (1 m gives 0.999744 m).
@@ -32,7 +35,8 @@ public:
     float TemperatureToUser(float x) const;
 
     // The element "globalSettings": "distanceUnits" and "temperatureUnits" as integers,
-    // "temperature" as a decimal number. The read throws XmlError on a missing or malformed key.
+    // "temperature" as a decimal number, brought into MinTemperature .. MaxTemperature. The read
+    // throws XmlError on a missing or malformed key.
     void LoadFromXML(const XmlElement &element);
     void SaveToXML(XmlElement element) const;
 };

@@ -4,6 +4,7 @@
 #include "processing/TSPMSRoom.h"
 #include "processing/TSPMSSettings.h"
 #include "processing/TformSPMS.h"
+#include "processing/UnitWords.h"
 #include "scene/TVBAPSettings.h"
 #include "scene/TVirtualListener.h"
 #include "scene/TVirtualRoom.h"
@@ -232,10 +233,12 @@ void TformOptions::FormShow()
         const QSignalBlocker blockFollow(cbFollowL);
         (settingsGlobal->distanceUnits == 1 ? rgDFeet : rgDMeters)->setChecked(true);
         (settingsGlobal->temperatureUnits == 1 ? rgTFahrenheit : rgTCelsius)->setChecked(true);
-        udT->setRange(static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(-10.0f))),
-                      static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(50.0f))));
-        udT->setValue(
-            static_cast<int>(std::trunc(settingsGlobal->TemperatureToUser(settingsGlobal->temperature))));
+        const auto user = [](float celsius) { return settingsGlobal->TemperatureToUser(celsius); };
+        udT->setRange(static_cast<int>(std::trunc(user(TGlobalSettings::MinTemperature))),
+                      static_cast<int>(std::trunc(user(TGlobalSettings::MaxTemperature))));
+        udT->setValue(ToPosition(user(settingsGlobal->temperature), 1.0L, udT->minimum(), udT->maximum(),
+                                 WordRounding::TowardZero)
+                          .value_or(udT->value()));
         if (formVBAP != nullptr && virtualRoom != nullptr)
         {
             virtualRoom->GetColours(colorBackground, colorRoom, colorSource1, colorSource2, colorListener);

@@ -1,14 +1,17 @@
 #include "shell/ToolControls.h"
 
+#include "processing/UnitWords.h"
 #include "widgets/TQOREdit.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORPanel.h"
+#include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QSlider>
 #include <QToolButton>
 
 namespace ToolControls
@@ -42,6 +45,18 @@ KnobLaw KnobLaw::Exponential(int max, int position, float exponentMin, float exp
     law.exponentMax = exponentMax;
     law.precision = precision;
     return law;
+}
+
+void ShowOnSlider(QSlider *slider, float value, double perUnit)
+{
+    if (const auto position = ToPosition(value, perUnit, slider->minimum(), slider->maximum()))
+        slider->setValue(*position);
+}
+
+void ShowOnFader(TQORSlider *fader, float value, double perUnit)
+{
+    if (const auto position = ToPosition(value, perUnit, fader->Min(), fader->Max()))
+        fader->SetPosition(*position);
 }
 
 void UsePanelPalette(QWidget *panel)

@@ -7,6 +7,8 @@
 #include <QString>
 
 class QLabel;
+class QSlider;
+class TQORSlider;
 class TQORPanel;
 class QToolButton;
 class QWidget;
@@ -39,6 +41,11 @@ struct KnobLaw
     static KnobLaw Linear(int min, int max, int position, float valueMin, float valueMax, int precision);
     static KnobLaw Exponential(int max, int position, float exponentMin, float exponentMax, int precision);
 };
+
+// Sets a slider or fader to the position that shows a stored value, `perUnit` positions a unit,
+// within its range (ToPosition); a value that is not finite leaves it where it is.
+void ShowOnSlider(QSlider *slider, float value, double perUnit);
+void ShowOnFader(TQORSlider *fader, float value, double perUnit);
 
 // The light text and dark value boxes of the panels, for a panel and everything on it.
 void UsePanelPalette(QWidget *panel);

@@ -3,11 +3,20 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
 namespace VclCanvas
 {
+
+int PainterPixel(double whole)
+{
+    if (std::isnan(whole))
+        return 0;
+    return static_cast<int>(
+        std::clamp(whole, static_cast<double>(-kPainterLimit), static_cast<double>(kPainterLimit)));
+}
 
 QRect Rect(int l, int t, int r, int b)
 {

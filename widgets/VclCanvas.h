@@ -27,6 +27,13 @@ inline constexpr QRgb clBlue = 0xFF0000FF;
 inline constexpr QRgb clGreen = 0xFF008000;
 inline constexpr QRgb clGray = 0xFF808080;
 
+// The painter's range: pixel coordinates of world positions are kept within +-kPainterLimit, so
+// that a far position is drawn beyond the edge, never wrapped, and sums of two stay in int.
+inline constexpr int kPainterLimit = 1 << 22;
+// A whole pixel coordinate computed in floating point (floor already taken), clamped into the
+// painter's range; NaN gives 0.
+int PainterPixel(double whole);
+
 // The pixels of (l, t, r, b): columns l..r-1, rows t..b-1.
 QRect Rect(int l, int t, int r, int b);
 

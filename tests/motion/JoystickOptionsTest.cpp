@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <limits>
 #include <memory>
 
 namespace
@@ -114,6 +115,25 @@ TEST_F(JoystickOptionsTest, ViewingEveryTabAndPressingOkChangesNoSlot)
     EXPECT_EQ(pad3.buttons[0], 9) << "a binding the missing device cannot show is kept";
     EXPECT_EQ(pad3.buttons[1], 3);
     EXPECT_EQ(pad3.actions[1], 12);
+}
+
+TEST_F(JoystickOptionsTest, ValuesBeyondTheSlidersShowAtTheirEndsAndOkStoresWhatIsShown)
+{
+    pad1.pos2Force = 1e30f;
+    room->SetFriction(1e30f);
+    pad3.buttons[0] = std::numeric_limits<int>::max();
+    pad3.actions[0] = std::numeric_limits<int>::max();
+    dialog->show();
+    dialog->tc->setCurrentIndex(2);
+    EXPECT_EQ(dialog->cbB[0]->currentText(), "(None)");
+    EXPECT_EQ(dialog->cbBA[0]->currentText(), "(None)");
+    dialog->tc->setCurrentIndex(0);
+    EXPECT_EQ(dialog->tbAcceleration->value(), 100);
+    EXPECT_EQ(dialog->tbFriction->value(), 50);
+    dialog->Button2->click();
+    EXPECT_EQ(pad1.GetPosToForce(), 100.0f * 0.005f * 0.01f);
+    EXPECT_EQ(room->GetFriction(), 50.0f);
+    EXPECT_EQ(pad3.buttons[0], std::numeric_limits<int>::max()) << "kept until the operator chooses another";
 }
 
 TEST_F(JoystickOptionsTest, TakingAnotherTabsDeviceLeavesThatTabWithout)

@@ -121,6 +121,43 @@ TEST_F(JoystickTest, TheStickPushesTheBoundObjectBeyondTheDeadZone)
     }
 }
 
+TEST_F(JoystickTest, AStoredAccelerationComesIntoTheDialogsRangeAndNoPushLosesTheObject)
+{
+    XmlDocument document;
+    XmlElement stored = document.CreateRoot("j1");
+    pad1.objectName = "Source 1";
+    pad1.SaveToXML(stored);
+    const struct
+    {
+        const char *text;
+        float read;
+    } cases[] = {{"3e38", TJoystick::MaxPosToForce},
+                 {"1e16", TJoystick::MaxPosToForce},
+                 {"-1", 0.0f},
+                 {"0.0025", 0.0025f}};
+    for (const auto &c : cases)
+    {
+        stored.Child("pos2Force").SetText(c.text);
+        pad2.LoadFromXML(stored);
+        EXPECT_EQ(pad2.GetPosToForce(), c.read) << c.text;
+    }
+    EXPECT_FLOAT_EQ(TJoystick::MaxPosToForce, 0.005f);
+
+    // Whatever acceleration the slot holds, a full push for 0.3 s leaves the source in the room.
+    devices.Plug(0, "Pad");
+    pad1.Open(0);
+    pad1.SetPosToForce(3e38f);
+    devices.SetAxes(0, 65535, 0);
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        PollAndRun(pad1);
+        Source(1).MotionStep();
+        Source(1).SetForce(0.0f, 0.0f);
+    }
+    EXPECT_TRUE(std::isfinite(Source(1).x) && std::isfinite(Source(1).y));
+    EXPECT_TRUE(std::isfinite(Source(1).GetVelocityX()) && std::isfinite(Source(1).GetVelocityY()));
+}
+
 TEST_F(JoystickTest, NewlyPressedButtonsFireTheirBindingsOnceInButtonOrder)
 {
     NoteActions();

@@ -85,6 +85,12 @@ TEST(SPMSRoomElementTest, DesignValuesAreBroughtIntoRangeAndStoredThere)
     text = WithKey(text, "eqGain13", "40");
     text = WithKey(text, "eqQ00", "0");
     text = WithKey(text, "eqFreq10", "5");
+    // The alignment comes into the ranges of the controls that show it: the output mixer's fader
+    // and delay knob, the editor's way faders.
+    text = WithKey(text, "level", "1e30");
+    text = WithKey(text, "delay", "1e30");
+    text = WithKey(text, "smallDelays0", "1e30");
+    text = WithKey(text, "smallLevels1", "-1e30");
     const SPMSRoomContent content = Read(text);
     ASSERT_FALSE(content.error) << *content.error;
     const TSPMSSystemData &d = content.systems.at(0).data;
@@ -96,7 +102,19 @@ TEST(SPMSRoomElementTest, DesignValuesAreBroughtIntoRangeAndStoredThere)
     EXPECT_FLOAT_EQ(d.eqGain[1][3], 12.0f);
     EXPECT_FLOAT_EQ(d.eqQ[0][0], 0.1f);
     EXPECT_FLOAT_EQ(d.eqFreq[1][0], 20.0f);
+    EXPECT_EQ(d.level, 0.0f);
+    EXPECT_EQ(d.delay, 0.15f);
+    EXPECT_EQ(d.smallDelays[0], 480 / 48000.0f);
+    EXPECT_EQ(d.smallLevels[1], -60 * 0.1f);
     EXPECT_EQ(Read(WithKey(Text({OneWay(0)}), "length", "100")).systems.at(0).data.length, 99);
+    const TSPMSSystemData low =
+        Read(WithKey(WithKey(WithKey(Text({system}), "level", "-1e30"), "delay", "-2"), "smallLevels0",
+                     "1e30"))
+            .systems.at(0)
+            .data;
+    EXPECT_EQ(low.level, -720 * 0.1f);
+    EXPECT_EQ(low.delay, 0.0f);
+    EXPECT_EQ(low.smallLevels[0], 60 * 0.1f);
 }
 
 TEST(SPMSRoomElementTest, CountsWaysAndOutputsAreMadeConsistent)
@@ -145,12 +163,12 @@ TEST(SPMSRoomElementTest, WhatIsReadWritesTheSameText)
     system.data.numberOfDrivers = 3;
     system.data.outputs = {4, 1, 0};
     system.data.name = "L <&> R";
-    system.data.level = 0.3f;
+    system.data.level = -0.3f;
     system.data.smallDelays = {0.0001f, 0.0f, 0.002f};
     system.data.eqOn[2][3] = true;
     system.window = {-20, 900, false, true};
     const std::string text = Text({system, OneWay(4)});
-    EXPECT_NE(text.find("<level>0.300000011920929</level>"), std::string::npos);
+    EXPECT_NE(text.find("<level>-0.300000011920929</level>"), std::string::npos);
     EXPECT_NE(text.find("<mute>-1</mute>"), std::string::npos);
     const SPMSRoomContent content = Read(text);
     ASSERT_FALSE(content.error);

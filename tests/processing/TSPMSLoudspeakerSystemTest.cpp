@@ -324,6 +324,24 @@ TEST_F(TSPMSLoudspeakerSystemTest, OneWayFiltersSwitchOnAndOffAndTheOrdersStayWh
     EXPECT_EQ(Memory(0x63), 0x8);
 }
 
+TEST_F(TSPMSLoudspeakerSystemTest, EveryWaysDelayIsTheSystemsDelayPlusItsOwn)
+{
+    TSPMSLoudspeakerSystem &system = Add(2);
+    Connect();
+    system.SetOutput(0, 2);
+    system.SetOutput(1, 5);
+    // The delay registers of outputs 2 and 5, in samples at 48 kHz.
+    const auto delays = [this] { return std::vector<int>{Memory(0x823), Memory(0x829)}; };
+    system.SetDelay(0.002f);
+    EXPECT_EQ(delays(), (std::vector<int>{96, 96}));
+    system.SetSmallDelay(1, 0.001f);
+    EXPECT_EQ(delays(), (std::vector<int>{96, 144}));
+    system.SetDelay(0.003f);
+    EXPECT_EQ(delays(), (std::vector<int>{144, 192}));
+    system.SetSmallDelay(0, 0.0005f);
+    EXPECT_EQ(delays(), (std::vector<int>{168, 192}));
+}
+
 TEST_F(TSPMSLoudspeakerSystemTest, SettersStoreTheirValuesWhetherOrNotAWayIsWired)
 {
     TSPMSLoudspeakerSystem &system = Add(3);

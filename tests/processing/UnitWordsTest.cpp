@@ -48,6 +48,35 @@ TEST(UnitWords, EncodeTruncatesSaturatesAndNeverWraps)
     EXPECT_EQ(ToWord24(0.25L, 2097152.0L), 524288);
 }
 
+TEST(UnitWords, StoredRealsBecomePositionsInTheControlsRange)
+{
+    struct Case
+    {
+        long double value;
+        long double scale;
+        int min;
+        int max;
+        std::optional<int> position;
+    };
+    const Case cases[] = {
+        {-1.04f, 10, -60, 60, -10},  // a stored level on the fader's grid
+        {0.25L, 10, -60, 60, 3},     // half up
+        {-0.25L, 10, -60, 60, -2},   // half up below zero too
+        {0.0001f, 48000, 0, 480, 5}, // a way delay in samples
+        {1e30L, 10, -720, 0, 0},     // far beyond the top: the top, never a wrapped int
+        {-1e30L, 10, -720, 0, -720}, // far below the bottom: the bottom
+        {3e38L, 20000, 0, 100, 100}, // beyond the word range as well
+        {1e30L, 48000, 0, 480, 480},
+        {2147483647.0L, 1, -5, 5, 5}, // INT_MAX itself
+        {7, 1, 10, 5, 10},            // max below min: min
+        {nan, 10, -60, 60, std::nullopt},
+        {inf, 10, -60, 60, std::nullopt}, // non-finite is a damaged key, not an end of the range
+        {-inf, 10, -60, 60, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ToPosition(c.value, c.scale, c.min, c.max), c.position) << static_cast<double>(c.value);
+}
+
 TEST(UnitWords, WireBitsAndBack)
 {
     EXPECT_EQ(WordBits(-4194304), 0xC00000u);

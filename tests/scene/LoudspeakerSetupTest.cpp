@@ -100,6 +100,36 @@ TEST(LoudspeakerSetupTest, TheLargestRoomReadsBackBitForBit)
     EXPECT_NE(text.find("<x110>"), text.rfind("<x110>"));
 }
 
+TEST(LoudspeakerSetupTest, CountsAboveTheLimitsAreRefusedThoughEveryElementIsThere)
+{
+    // One more than the largest room holds, written whole: only the limit can refuse it.
+    constexpr std::size_t kWalls = LoudspeakerSetup::kMaxWallPoints;
+    constexpr std::size_t kObstacles = LoudspeakerSetup::kMaxObstacles;
+    constexpr std::size_t kPoints = LoudspeakerSetup::kMaxObstaclePoints;
+    const auto oneMore = [](const std::function<void(LoudspeakerSetup &)> &grow)
+    {
+        LoudspeakerSetup setup;
+        setup.walls = {{0, 0}, {6, 0}, {6, 5}};
+        setup.obstacles = {{{1, 1}, {2, 1}, {2, 2}}};
+        grow(setup);
+        return Written(setup);
+    };
+    const struct
+    {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"walls", oneMore([](auto &s) { s.walls.resize(kWalls + 1, {3, 3}); })},
+        {"obstacles", oneMore([](auto &s) { s.obstacles.resize(kObstacles + 1, s.obstacles[0]); })},
+        {"obstacle points", oneMore([](auto &s) { s.obstacles[0].resize(kPoints + 1, {1.5f, 1.5f}); })},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(ReadText(c.text), XmlError);
+    }
+}
+
 TEST(LoudspeakerSetupTest, TheDefaultSetupHasTheDocumentedForm)
 {
     LoudspeakerSetup setup;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -54,6 +55,84 @@ TEST_F(SceneObjectsTest, AForceAgainstAWallStopsThereAndBouncesBack)
     }
     EXPECT_GT(bounces, 0);
     EXPECT_EQ(s.y, 3.0f);
+}
+
+TEST_F(SceneObjectsTest, NoForceOrPointThatIsNotFiniteLosesAnObject)
+{
+    SetModel(TVirtualRoom::MotionOptimized, 8.0f, 6.0f);
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float huge = std::numeric_limits<float>::max();
+    const struct
+    {
+        const char *what;
+        float joystick;
+        float external;
+    } cases[] = {
+        {"an infinite push", inf, 0.0f},
+        {"a push that is no number", 0.0f, nan},
+        {"the largest pushes, adding up beyond single precision", huge, huge},
+        {"opposite infinities", inf, -inf},
+    };
+    for (TVirtualObject *object :
+         {static_cast<TVirtualObject *>(&Source(1)), static_cast<TVirtualObject *>(&Listener())})
+        for (const auto &c : cases)
+        {
+            SCOPED_TRACE(object->GetName() + ": " + c.what);
+            object->SetPosition(4.0f, 3.0f);
+            for (int step = 0; step < 50; ++step)
+            {
+                object->SetForce(c.joystick, -c.joystick);
+                object->SetExternalForceX(c.external);
+                object->SetExternalForceY(c.external);
+                object->MotionStep();
+                ASSERT_TRUE(std::isfinite(object->GetVelocityX()) && std::isfinite(object->GetVelocityY()));
+                ASSERT_TRUE(std::isfinite(object->x) && std::isfinite(object->y)) << step;
+            }
+            object->SetForce(0.0f, 0.0f);
+            object->SetExternalForceX(0.0f);
+            object->SetExternalForceY(0.0f);
+            // It still moves where it is put.
+            object->SetPosition(2.0f, 2.5f);
+            EXPECT_EQ(object->x, 2.0f);
+            EXPECT_EQ(object->y, 2.5f);
+        }
+    // A point that is not finite is no place: the object stays.
+    for (const auto &[px, py] : {std::pair{nan, 1.0f}, {1.0f, inf}, {-inf, -inf}})
+    {
+        Source(2).SetPosition(5.0f, 4.0f);
+        Source(2).SetPosition(px, py);
+        EXPECT_EQ(Source(2).x, 5.0f);
+        EXPECT_EQ(Source(2).y, 4.0f);
+        Source(2).MoveBy(px, py);
+        EXPECT_EQ(Source(2).x, 5.0f);
+    }
+}
+
+TEST_F(SceneObjectsTest, AnyFiniteSpinKeepsTheHeadingInRangeAndOneThatIsNotFiniteTurnsNothing)
+{
+    SetModel(TVirtualRoom::MotionOptimized);
+    TVirtualListener &l = Listener();
+    l.SetHeading(kPi / 2.0f);
+    l.TurnBy(0.25f);
+    EXPECT_EQ(l.GetHeading(), kPi / 2.0f + 0.25f);
+    l.TurnBy(kPi);
+    EXPECT_FLOAT_EQ(l.GetHeading(), kPi / 2.0f + 0.25f - kPi);
+    for (const float spin : {7.0f * kPi, -7.5f, 1e6f, -1e6f, 123456.7f, 3e38f, -3e38f})
+    {
+        l.TurnBy(spin);
+        EXPECT_GT(l.GetHeading(), -kPi) << spin;
+        EXPECT_LE(l.GetHeading(), kPi) << spin;
+    }
+    l.SetHeading(1.0f);
+    l.TurnBy(4.0f * kPi + 0.5f); // two whole turns and a half radian
+    EXPECT_NEAR(l.GetHeading(), 1.5f, 1e-5f);
+    for (const float spin : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()})
+    {
+        l.TurnBy(spin);
+        EXPECT_NEAR(l.GetHeading(), 1.5f, 1e-5f);
+    }
 }
 
 TEST_F(SceneObjectsTest, FrictionStopsASlowObjectInOneStep)

@@ -130,6 +130,11 @@ TEST_F(ScenePictureTest, OtherModelsShowTheListeningCircleAndThePathsButNoHandle
     EXPECT_TRUE(LineNear(2.0f, 1.0f)) << "the pattern's path";
     EXPECT_TRUE(White(2.0f, 2.0f));
     EXPECT_TRUE(White(Stereo().x, Stereo().y)) << "no stereo handle";
+    // A path far beyond any picture (a damaged slot's size) is drawn clipped; the rest stays.
+    TestPattern far(2.0f, 2.0f, 3e38f, 0.0f);
+    Source(2).SetAutoMove(&far);
+    room->Repaint();
+    EXPECT_TRUE(LineNear(Listener().x + Listener().GetRadius(), Listener().y)) << "listening circle";
     Source(2).SetAutoMove(nullptr);
 }
 

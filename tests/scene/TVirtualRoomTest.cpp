@@ -4,8 +4,10 @@
 #include "tests/scene/SceneFixture.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
+#include "widgets/VclCanvas.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -152,6 +154,12 @@ TEST_F(TVirtualRoomTest, PictureScaleKeepsTheRoomsProportions)
     EXPECT_EQ(room->WorldToPixelY(5.0f), 0);
     EXPECT_EQ(room->WorldToPixelY(0.0f), 300);
     EXPECT_FLOAT_EQ(room->PixelToWorldY(50), 5.0f);
+    // Far positions (a pattern of a damaged slot) stay within the painter's range, never wrap.
+    EXPECT_EQ(room->WorldToPixelX(3e38f), VclCanvas::kPainterLimit);
+    EXPECT_EQ(room->WorldToPixelX(-3e38f), -VclCanvas::kPainterLimit);
+    EXPECT_EQ(room->WorldToPixelY(3e38f), -VclCanvas::kPainterLimit);
+    EXPECT_EQ(room->WorldToPixelY(std::numeric_limits<float>::infinity()), -VclCanvas::kPainterLimit);
+    EXPECT_EQ(room->WorldToPixelX(std::numeric_limits<float>::quiet_NaN()), 0);
     room->Resize(0, -5);
     EXPECT_GT(room->GetScale(), 0.0f);
 }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -254,7 +255,8 @@ TEST_F(TformLSSetupTest, CrossoverControlsFollowTheTypeAndTheUpDown)
     QTest::mouseClick(dialog->udFreqDown, Qt::LeftButton);
     EXPECT_EQ(dialog->eFreq->text(), "490");
 
-    // A stored Butterworth order below 1 shows no entry; choosing L-R keeps the stored order.
+    // A stored Butterworth order below 1 shows no entry; choosing L-R shows 12 dB/oct and stores
+    // its order 1.
     LoudspeakerSetup setup = Room().GetSetup();
     setup.filterType = 0;
     setup.filterOrder = 0;
@@ -264,7 +266,8 @@ TEST_F(TformLSSetupTest, CrossoverControlsFollowTheTypeAndTheUpDown)
     EXPECT_TRUE(dialog->rbBUT->isChecked());
     EXPECT_EQ(dialog->cbOrder->currentIndex(), -1);
     ClickRadio(dialog->rbLR);
-    EXPECT_EQ(Room().filterOrder, 0);
+    EXPECT_EQ(dialog->cbOrder->currentText(), "12");
+    EXPECT_EQ(Room().filterOrder, 1);
     EXPECT_EQ(Room().filterType, 1);
 }
 
@@ -527,6 +530,18 @@ TEST_F(TformLSSetupTest, SettingsKeepBoundsAndSetupAndAFailedReadKeepsTheRoom)
     for (const char *bound : {"left", "top", "width", "height"})
         EXPECT_EQ(again.Root().ReadInt(bound), element.ReadInt(bound)) << bound;
     EXPECT_EQ(restored.WorkingRoom().editMode, TRealRoom::Ready);
+
+    // Bounds of INT_MAX come onto the screen before the dialog lays itself out.
+    for (const char *bound : {"left", "top", "width", "height"})
+        element.Child(bound).SetText("2147483647");
+    TformLSSetup far(nullptr);
+    far.LoadSettings(element);
+    far.show();
+    const QRect area = far.screen()->availableGeometry();
+    EXPECT_LE(far.x(), area.right());
+    EXPECT_LE(far.y(), area.bottom());
+    EXPECT_LE(far.width(), std::max(area.width(), far.minimumSizeHint().width()));
+    far.close();
 
     const LoudspeakerSetup before = restored.WorkingRoom().GetSetup();
     element.Child("settings").Child("sweetSpot").Child("radius").SetText("-2");

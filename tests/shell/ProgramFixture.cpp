@@ -294,7 +294,7 @@ std::string SpatialEffectsSettings()
 std::string Joystick(const std::string &name, const std::string &device, int id)
 {
     std::string text = "<" + name + "><name>" + device + "</name><id>" + std::to_string(id) +
-                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.25</pos2Force>"
+                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.00390625</pos2Force>"
                        "<object>Source 1</object>";
     for (int n = 0; n < 8; ++n)
         text += "<buttons" + std::to_string(n) + ">" + std::to_string(n % 4) + "</buttons" +
@@ -323,7 +323,7 @@ std::string StereoSetup()
     a.numberOfDrivers = 3;
     a.outputs = {1, 2, 3};
     a.input = 1;
-    a.delay = 0.25f;
+    a.delay = 0.125f;
     a.level = -12.5f;
     a.smallLevels = {1.5f, 0.0f, -2.5f};
     a.phaseInverts = {false, true, false};

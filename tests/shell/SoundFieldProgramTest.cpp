@@ -8,11 +8,13 @@
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
 #include "tests/shell/ConnectedProgram.h"
-#include "tests/support/FakeSteadyClock.h"
 #include "widgets/TQORSwitch.h"
 
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <string>
@@ -52,10 +54,33 @@ std::string Owner(const SimMessage &message)
     return owner.empty() ? "scene" : owner;
 }
 
+// The scene's time, moved by the test alone. Unlike a fake clock that wakes timed threads when it
+// reaches their deadline, it never wakes the layout window's tick thread: the window makes its
+// tick timer and the scene on the same clock, and a tick of that thread, woken by an advance and
+// run whenever the machine lets it, would interleave with the test's own tick and the next
+// Apply, taking the moved sources' blocks before the scene's start. The test's tick is the only one.
+class SceneTime final : public SteadyClock
+{
+public:
+    Duration Now() const override { return Duration(now.load()); }
+    void WaitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &wake, Duration,
+                   const std::function<bool()> &stopped) override
+    {
+        wake.wait(lock, stopped);
+    }
+    void AdvanceMs(double ms)
+    {
+        now += std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(ms)).count();
+    }
+
+private:
+    std::atomic<Duration::rep> now{0};
+};
+
 class SoundFieldProgram : public ConnectedProgram
 {
 protected:
-    // The scene tick runs when the test says so.
+    // The scene tick runs when the test says so, and only then.
     SoundFieldProgram() { SteadyClock::Install(sceneClock); }
     ~SoundFieldProgram() override { SteadyClock::Install(nullptr); }
 
@@ -74,7 +99,7 @@ protected:
     }
 
     std::size_t sessionStart = 0;
-    std::shared_ptr<FakeSteadyClock> sceneClock = std::make_shared<FakeSteadyClock>();
+    std::shared_ptr<SceneTime> sceneClock = std::make_shared<SceneTime>();
 
     // The owners of the session's writes in order, each run once.
     std::vector<std::string> PushOrder() const
