@@ -437,12 +437,10 @@ void TformPlaylist::SetItemTicks(Row *row, int ticks)
 
 bool TformPlaylist::ReadItem(const TrajectoryData &data, RecordedSequence &loaded)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!TrajectoryFile::ReadFile(data.path, bytes))
-        return false;
     try
     {
-        TrajectoryFile::Decode(bytes, loaded);
+        if (!TrajectoryFile::DecodeFile(data.path, loaded))
+            return false;
     }
     catch (const std::exception &)
     {
@@ -553,8 +551,20 @@ void TformPlaylist::Play()
     timerRefresh->start();
 }
 
+bool TformPlaylist::RefusedWhileSynced(QToolButton *pressed)
+{
+    if (!sbMIDI->isChecked())
+        return false;
+    // The time code decides what plays: the press changes nothing, not even the button.
+    if (pressed != nullptr)
+        pressed->setChecked(false);
+    return true;
+}
+
 void TformPlaylist::sbPlayClick()
 {
+    if (RefusedWhileSynced(sbPlay))
+        return;
     if (!sbPlay->isChecked())
     {
         StopPlayback();
@@ -596,13 +606,14 @@ void TformPlaylist::StopPlayback()
 
 void TformPlaylist::sbStopClick()
 {
-    StopPlayback();
+    if (!RefusedWhileSynced(nullptr))
+        StopPlayback();
 }
 
 void TformPlaylist::Move(int step)
 {
     const int current = IndexOfItem(currentItem);
-    if (current < 0)
+    if (current < 0 || RefusedWhileSynced(nullptr))
         return;
     const bool wasPlaying = virtualRoom != nullptr && virtualRoom->IsPlaying();
     timerRefresh->stop();
@@ -624,7 +635,7 @@ void TformPlaylist::sbNextClick()
 
 void TformPlaylist::plDblClick(QListWidgetItem *item)
 {
-    if (sbMIDI->isChecked() || item == nullptr)
+    if (item == nullptr || RefusedWhileSynced(nullptr))
         return;
     const bool wasPlaying = virtualRoom != nullptr && virtualRoom->IsPlaying();
     timerRefresh->stop();

@@ -147,6 +147,9 @@ private:
     // Moves to the item `step` away (+1 next, -1 previous), wrapping; playing on when the scene
     // was playing.
     void Move(int step);
+    // True while the playlist follows time code: transport presses (buttons, MIDI, a double
+    // click) are then ignored, and `pressed` pops up again.
+    bool RefusedWhileSynced(QToolButton *pressed);
     void Play();
     void SetSlider(int position, bool guarded);
     // The item's file into `loaded`; false when it cannot be read or is no trajectory.

@@ -1,3 +1,4 @@
+#include "automation/EventDispatcher.h"
 #include "automation/TformPlaylist.h"
 #include "shell/XmlDocument.h"
 #include "tests/automation/TrajectoryWindowsFixture.h"
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -85,6 +87,53 @@ TEST_F(TformPlaylistTest, ItemsLieEndToEndAndTimeCodePicksTheItem)
     EXPECT_FALSE(virtualRoom->IsSynced());
     EXPECT_FALSE(RoomLocked());
     EXPECT_EQ(MIDIDispatcher::GetInstance()->GetItemOffset(), 0);
+}
+
+TEST_F(TformPlaylistTest, TransportPressesFromMidiLeaveTheTimeCodeFollowingAlone)
+{
+    ThreeItems();
+    EventDispatcher &dispatcher = *EventDispatcher::GetInstance();
+    const auto midiPress = [&](ControlId id, float value) { dispatcher.ApplyEvent(RecordedEvent(id, value, true)); };
+    const auto follow = [&](int ms)
+    {
+        TimeCodeAt(ms);
+        formPlaylist->timerRefreshTimer();
+        return Current();
+    };
+
+    midiPress(900, 127.0f); // Sync
+    ASSERT_TRUE(formPlaylist->sbMIDI->isChecked());
+    EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+    EXPECT_EQ(follow(10001), 1);
+
+    // Next, Previous, Play and Stop cannot be honoured while the time code decides.
+    for (const ControlId id : {904, 901, 902, 903})
+    {
+        SCOPED_TRACE(id);
+        midiPress(id, 127.0f);
+        EXPECT_EQ(Current(), 1);
+        EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+        EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+        EXPECT_FALSE(virtualRoom->IsPlaying());
+        EXPECT_TRUE(virtualRoom->IsSynced());
+    }
+    EXPECT_EQ(follow(20000), 2) << "later time code still picks the item";
+    EXPECT_EQ(follow(500), 0);
+
+    midiPress(900, 0.0f); // Sync off: nothing plays, the room window is free again
+    EXPECT_FALSE(formPlaylist->sbMIDI->isChecked());
+    EXPECT_FALSE(formPlaylist->timerRefresh->isActive());
+    EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+    EXPECT_FALSE(virtualRoom->IsSynced());
+    EXPECT_FALSE(RoomLocked());
+
+    // Without sync the transport takes MIDI presses.
+    midiPress(902, 127.0f);
+    EXPECT_TRUE(formPlaylist->sbPlay->isChecked());
+    EXPECT_TRUE(virtualRoom->IsPlaying());
+    EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+    midiPress(904, 127.0f);
+    EXPECT_EQ(Current(), 1);
 }
 
 TEST_F(TformPlaylistTest, DeletingDuplicatingAndDraggingRebuildTheEndTimes)
@@ -172,6 +221,14 @@ TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
 TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
 {
     ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
+    // A room header the sound field window would refuse (no height, a wall reflecting 5 times
+    // what reaches it): the file is refused as a whole, the room is not touched.
+    RecordedSequence impossible;
+    impossible.SetHeader(TVirtualRoom::MotionOptimized, 1e30f, -4.0f, 0.0f, 5.0f, -1.0f, 0.9f, 0.9f, true, false,
+                         false, 0.0f, 1.0f, 0.0f);
+    impossible.AddPoint(RecordedPoint{});
+    impossible.SaveToFile(home / "trajectories/room.vtf");
+    ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/room.vtf"));
     ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 4, 2.0f)));
     std::filesystem::remove(home / "trajectories/a.vtf");
     formPlaylist->sbPlay->setChecked(true);
@@ -181,11 +238,17 @@ TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
     EXPECT_TRUE(formPlaylist->RowAt(0)->broken);
     EXPECT_EQ(formPlaylist->RowAt(0)->toolTip(), "Wrong File!");
     EXPECT_EQ(formPlaylist->Sequence().PointCount(), 0);
-    Tick();
-    formPlaylist->timerRefreshTimer();
-    EXPECT_EQ(Current(), 1) << "the show goes on";
-    EXPECT_TRUE(virtualRoom->IsPlaying());
-    EXPECT_FALSE(formPlaylist->RowAt(1)->broken);
+    for (const int item : {1, 2})
+    {
+        Tick();
+        formPlaylist->timerRefreshTimer();
+        EXPECT_EQ(Current(), item) << "the show goes on";
+        EXPECT_TRUE(virtualRoom->IsPlaying());
+    }
+    EXPECT_TRUE(formPlaylist->RowAt(1)->broken);
+    EXPECT_FALSE(formPlaylist->RowAt(2)->broken);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(virtualRoom->GetRoomHeight(), 3.0f);
 }
 
 TEST_F(TformPlaylistTest, ALoadedItemRefreshesItsLength)
