@@ -276,6 +276,32 @@ TEST_F(TformPlaylistTest, NamesAndRows)
     EXPECT_LE(metrics.horizontalAdvance(fitted), 80);
     EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 80), "short");
     EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 0), "...");
+
+    // The longest start that fits with "...", as dropping one character at a time finds it.
+    const auto dropping = [&](const QString &name, int width)
+    {
+        if (metrics.horizontalAdvance(name) <= width)
+            return name;
+        QString shortened = name;
+        while (!shortened.isEmpty() && metrics.horizontalAdvance(shortened + "...") > width)
+            shortened.chop(1);
+        return shortened + "...";
+    };
+    const QString long1 = "Walk from the stage to the back wall and round the hall, then off";
+    for (const QString &name : {long1, QString("WWWWWWWWWWiiiiiiiiii"), QString("x")})
+        for (const int width : {0, 1, 10, 25, 60, 150, 400})
+            EXPECT_EQ(TformPlaylist::FittedName(name, metrics, width), dropping(name, width))
+                << name.toStdString() << " in " << width;
+
+    // A row keeps its fitted name for its width and font and fits it again when they change.
+    TformPlaylist::Row row(long1, {});
+    const QFont font = formPlaylist->pl->font();
+    const QString &at80 = row.Fitted(metrics, font, 80);
+    EXPECT_EQ(at80, dropping(long1, 80));
+    EXPECT_EQ(&row.Fitted(metrics, font, 80), &at80);
+    EXPECT_EQ(row.Fitted(metrics, font, 150), dropping(long1, 150));
+    row.setText("x");
+    EXPECT_EQ(row.Fitted(metrics, font, 150), "x");
 }
 
 TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing)
@@ -313,6 +339,23 @@ TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing
     EXPECT_EQ(formPlaylist->Count(), 4);
     ASSERT_EQ(messages.Texts(Kind::Error).size(), 1u);
     EXPECT_EQ(messages.Texts(Kind::Error)[0], "Wrong File!\n\njunk.vtf\nmissing.vtf");
+}
+
+TEST_F(TformPlaylistTest, TheListHoldsAtMostItsItemLimit)
+{
+    PlaylistSettings settings;
+    settings.entries.assign(PlaylistFile::MaxItems - 1, PlaylistEntry{"a", {"/t/a.vtf", "00:01", 1}});
+    XmlDocument document;
+    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+    formPlaylist->LoadSettings(document.Root());
+    const auto path = WriteTrajectory("b.vtf", 4);
+    EXPECT_TRUE(formPlaylist->AddTrajectory(path));
+    EXPECT_FALSE(formPlaylist->AddTrajectory(path));
+    formPlaylist->pl->item(0)->setSelected(true);
+    formPlaylist->Duplicate1Click();
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
+    EXPECT_THROW(formPlaylist->LoadSettings(document.Root()), XmlError) << "settings append to the list";
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
 }
 
 TEST_F(TformPlaylistTest, TheSettingsElementKeepsTheListAndTheSwitches)
