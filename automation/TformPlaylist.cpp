@@ -79,10 +79,9 @@ public:
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight);
-    }
+    // A row is as wide as the list (the list stretches it): the name is fitted into the row, never
+    // the row to the name, and the name is not measured for the layout.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(1, ItemHeight); }
 
 private:
     TformPlaylist *window;

@@ -302,6 +302,18 @@ TEST_F(TformPlaylistTest, NamesAndRows)
     EXPECT_EQ(row.Fitted(metrics, font, 150), dropping(long1, 150));
     row.setText("x");
     EXPECT_EQ(row.Fitted(metrics, font, 150), "x");
+
+    // A row is as wide as the list whatever its name: the name is cut to fit, not the row widened.
+    PlaylistSettings settings;
+    settings.entries = {{"b", {"/t/b.vtf", "00:05", 200}}, {std::string(4000, 'A'), {"/t/a.vtf", "00:10", 400}}};
+    XmlDocument document;
+    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+    formPlaylist->LoadSettings(document.Root());
+    formPlaylist->show();
+    formPlaylist->pl->doItemsLayout();
+    const int listWidth = formPlaylist->pl->viewport()->width();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(formPlaylist->pl->visualItemRect(formPlaylist->pl->item(i)).width(), listWidth) << i;
 }
 
 TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing)
