@@ -766,9 +766,8 @@ void TformVirtualRoom::Apply()
         }
         ShowMotionWindows(room->model != TVirtualRoom::PanningOnly);
     }
-    // The scene keeps its room: its late reverberation runs on.
     else if (virtualRoom->GetFieldModel() >= TVirtualRoom::MotionOptimized)
-        reverb->Start();
+        reverb->Start(); // the scene keeps its room: its late reverberation runs on
 
     virtualRoom->StartScene();
     SetIfPresent(muteIns, insWereOn);
