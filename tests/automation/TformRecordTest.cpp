@@ -316,7 +316,15 @@ TEST_F(TformRecordTest, AFileThatCannotBeLoadedChangesNothing)
     const auto good = WriteTrajectory("good.vtf", 9);
     ASSERT_TRUE(editor.LoadFile(good));
     std::ofstream(home / "trajectories/junk.vtf", std::ios::binary) << "VTF junk that is no trajectory";
-    for (const auto &bad : {home / "trajectories/junk.vtf", home / "trajectories/missing.vtf"})
+    // A room the sound field window would refuse: no height.
+    RecordedSequence noHeight;
+    noHeight.SetHeader(TVirtualRoom::MotionOptimized, 8.0f, 6.0f, 0.0f, 0.9f, 0.9f, 0.9f, 0.9f, true, false, false,
+                       0.0f, 1.0f, 0.0f);
+    noHeight.AddPoint(RecordedPoint{});
+    noHeight.SaveToFile(home / "trajectories/room.vtf");
+    const float height = virtualRoom->GetRoomHeight();
+    for (const auto &bad :
+         {home / "trajectories/junk.vtf", home / "trajectories/missing.vtf", home / "trajectories/room.vtf"})
     {
         messages.messages.clear();
         EXPECT_FALSE(editor.LoadFile(bad));
@@ -324,6 +332,7 @@ TEST_F(TformRecordTest, AFileThatCannotBeLoadedChangesNothing)
         EXPECT_EQ(Title(), "Trajectory Editor - good");
         EXPECT_EQ(editor.Sequence().PointCount(), 9);
         EXPECT_EQ(editor.FileName(), good);
+        EXPECT_EQ(virtualRoom->GetRoomHeight(), height);
     }
 }
 
