@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -133,6 +135,35 @@ TEST_F(TformPlaylistTest, TransportPressesFromMidiLeaveTheTimeCodeFollowingAlone
     EXPECT_TRUE(virtualRoom->IsPlaying());
     EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
     midiPress(904, 127.0f);
+    EXPECT_EQ(Current(), 1);
+}
+
+// The scene tick on a thread of its own, as in the program, while the playlist's timer reads the
+// scene's state and switches items on the GUI thread (for the ThreadSanitizer run, which sees
+// any access of the two to the scene or the sequence outside their locks): whatever the
+// interleaving, the list is played through and stops.
+TEST_F(TformPlaylistTest, TheTimerFollowsASceneTickingOnItsOwnThread)
+{
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 3)));
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 3, 2.0f)));
+    formPlaylist->sbPlay->setChecked(true);
+    formPlaylist->sbPlayClick();
+    std::atomic<bool> done = false;
+    std::thread tick(
+        [&]
+        {
+            while (!done)
+                virtualRoom->StepScene();
+        });
+    while (formPlaylist->sbPlay->isChecked())
+    {
+        formPlaylist->timerRefreshTimer();
+        std::this_thread::yield();
+    }
+    done = true;
+    tick.join();
+    EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+    EXPECT_FALSE(virtualRoom->IsPlaying());
     EXPECT_EQ(Current(), 1);
 }
 
