@@ -264,8 +264,11 @@ void EventDispatcher::ApplyEvent(const RecordedEvent &event)
         break;
     case ControlKind::SpeedButton:
         // A latching controller button sends both values; each press runs the button's handler
-        // once. click() is not used: it would toggle a checkable button a second time.
-        if (auto *button = qobject_cast<QAbstractButton *>(ControlOfId(id)); button != nullptr && midi)
+        // once. click() is not used: it would toggle a checkable button a second time. A button
+        // the operator cannot press (the playlist's transport while it follows time code) takes
+        // no press from MIDI either.
+        if (auto *button = qobject_cast<QAbstractButton *>(ControlOfId(id));
+            button != nullptr && midi && button->isEnabled())
         {
             if (button->isCheckable())
                 button->setChecked(v0 > 63.0f);

@@ -1,5 +1,8 @@
 #include "automation/PlaylistFile.h"
 
+#include <array>
+#include <charconv>
+#include <iterator>
 #include <stdexcept>
 
 namespace
@@ -31,7 +34,7 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 bool PlaylistFile::ValidText(std::string_view text)
 {
-    return !XmlElement::HasControlCharacter(text);
+    return text.size() <= MaxTextLength && !XmlElement::HasControlCharacter(text);
 }
 
 bool PlaylistFile::ParseTicks(std::string_view text, int &ticks)
@@ -60,8 +63,10 @@ bool PlaylistFile::ValidTotal(const std::vector<PlaylistEntry> &entries, long lo
 std::vector<PlaylistEntry> PlaylistFile::Decode(std::span<const std::uint8_t> file)
 {
     const std::string_view text(reinterpret_cast<const char *>(file.data()), file.size());
+    if (file.size() > MaxFileSize)
+        throw std::runtime_error(NotAPlaylist);
     const std::vector<std::string_view> lines = Lines(text);
-    if (lines.size() % 4 != 0)
+    if (lines.size() % 4 != 0 || lines.size() / 4 > static_cast<std::size_t>(MaxItems))
         throw std::runtime_error(NotAPlaylist);
     std::vector<PlaylistEntry> entries;
     entries.reserve(lines.size() / 4);
@@ -85,7 +90,7 @@ std::vector<PlaylistEntry> PlaylistFile::Decode(std::span<const std::uint8_t> fi
 std::vector<std::uint8_t> PlaylistFile::Encode(const std::vector<PlaylistEntry> &entries)
 {
     long long total = 0;
-    if (!ValidTotal(entries, total))
+    if (entries.size() > static_cast<std::size_t>(MaxItems) || !ValidTotal(entries, total))
         throw std::invalid_argument("playlist item beyond the limits");
     std::string text;
     for (const PlaylistEntry &entry : entries)
@@ -109,15 +114,44 @@ PlaylistSettings PlaylistFile::ReadSettings(const XmlElement &element)
     settings.all = element.ReadFlag("sAll");
     settings.one = element.ReadFlag("s1");
     const int count = element.ReadInt("plCount");
-    for (int i = 0; i < count; ++i)
+    if (count < 0 || count > MaxItems)
+        throw XmlError("plCount: more items than a playlist holds");
+
+    // Each item's four keys, found in one pass over the children.
+    constexpr std::string_view keys[] = {"plName", "plPath", "plTime", "plLength"};
+    std::vector<std::array<pugi::xml_node, 4>> found(static_cast<std::size_t>(count));
+    for (const pugi::xml_node child : element.Node().children())
+    {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string_view name = child.name();
+        for (std::size_t k = 0; k < std::size(keys); ++k)
+        {
+            if (!name.starts_with(keys[k]))
+                continue;
+            const std::string_view digits = name.substr(keys[k].size());
+            std::size_t index = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            // Only the index as the writer writes it: no sign, no leading zero.
+            if (error == std::errc() && end == digits.data() + digits.size() &&
+                (digits.size() == 1 || digits.front() != '0') && index < found.size() && !found[index][k])
+                found[index][k] = child;
+            break;
+        }
+    }
+
+    settings.entries.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
     {
         const std::string n = std::to_string(i);
+        for (std::size_t k = 0; k < std::size(keys); ++k)
+            if (!found[i][k])
+                throw XmlError("missing element \"" + std::string(keys[k]) + n + "\" in \"" + element.Name() + "\"");
         PlaylistEntry entry;
-        entry.name = element.ReadText("plName" + n);
-        entry.data.path = element.ReadText("plPath" + n);
-        entry.data.lengthText = element.ReadText("plTime" + n);
-        const XmlElement length = element.Child("plLength" + n);
-        if (!ParseTicks(length.Text(), entry.data.ticks) || !ValidText(entry.name) ||
+        entry.name = found[i][0].child_value();
+        entry.data.path = found[i][1].child_value();
+        entry.data.lengthText = found[i][2].child_value();
+        if (!ParseTicks(found[i][3].child_value(), entry.data.ticks) || !ValidText(entry.name) ||
             !ValidText(entry.data.path) || !ValidText(entry.data.lengthText))
             throw XmlError("plLength" + n + ": not a playlist item");
         settings.entries.push_back(std::move(entry));

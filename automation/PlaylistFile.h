@@ -39,22 +39,27 @@ struct PlaylistSettings
 // Limits, shared with the settings element "formPlaylist": an item has 1 to MaxTicks ticks and
 // the whole list at most MaxTicks, so that the playlist's end times (25 ms a tick) fit a 32-bit
 // integer; no field holds a control character (a CR or LF would shift every later item, and the
-// settings document cannot hold most of the others).
+// settings document cannot hold most of the others); a list has at most MaxItems items and a field
+// at most MaxTextLength bytes, which bounds the settings file a list makes.
 class PlaylistFile
 {
 public:
     static constexpr long long MaxTicks = 85899345; // 25 x 85,899,345 = 2,147,483,625
+    static constexpr int MaxItems = 1000;
+    static constexpr std::size_t MaxTextLength = 4096; // a path's limit on Linux
+    // The largest file the limits allow: four lines per item, the ticks of at most 10 digits.
+    static constexpr std::uint64_t MaxFileSize = MaxItems * (3 * (MaxTextLength + 2) + 12);
 
     // The items of a whole file. LF and CR LF both end a line; a final line break adds no line.
     // Throws std::runtime_error when the file is not a playlist: a group of fewer than four
-    // lines, a CR inside a line, ticks that are not an integer within the limits, a total beyond
-    // them. Nothing is returned then; the caller's list stays as it was.
+    // lines, a CR inside a line, a line longer than MaxTextLength, more than MaxItems items,
+    // ticks that are not an integer within the limits, a total beyond them. Nothing is returned then; the caller's list stays as it was.
     static std::vector<PlaylistEntry> Decode(std::span<const std::uint8_t> file);
     // The file of the items, CR LF line ends. Throws std::invalid_argument for an item that
     // breaks a limit.
     static std::vector<std::uint8_t> Encode(const std::vector<PlaylistEntry> &entries);
 
-    // Whether a name or path can be stored: no control character.
+    // Whether a name or path can be stored: no control character, at most MaxTextLength bytes.
     static bool ValidText(std::string_view text);
     static bool ValidTicks(long long ticks) { return ticks >= 1 && ticks <= MaxTicks; }
     // The ticks as the file and the settings write them, read back: a decimal integer with an
@@ -64,8 +69,9 @@ public:
     static bool ValidTotal(const std::vector<PlaylistEntry> &entries, long long &total);
 
     // The element "formPlaylist": "sRepeat", "sAll", "s1" (integers, non-zero on), "plCount",
-    // then "plName"i, "plPath"i, "plTime"i and "plLength"i. A missing key, a value that is not
-    // an integer, or an item beyond the limits throws XmlError; nothing is read then.
+    // then "plName"i, "plPath"i, "plTime"i and "plLength"i (the first of each name counts). A
+    // missing key, a value that is not an integer, or an item beyond the limits throws XmlError;
+    // nothing is read then. The children are read in one pass.
     static PlaylistSettings ReadSettings(const XmlElement &element);
     // Writes the switches as "-1" or "0" and the items.
     static void WriteSettings(XmlElement element, const PlaylistSettings &settings);

@@ -348,10 +348,7 @@ void RecordedSequence::SaveToFile(const std::filesystem::path &path) const
 void RecordedSequence::LoadFromFile(const std::filesystem::path &path)
 {
     Clear();
-    std::vector<std::uint8_t> bytes;
-    if (!TrajectoryFile::ReadFile(path, bytes))
-        return;
-    TrajectoryFile::Decode(bytes, *this);
+    TrajectoryFile::DecodeFile(path, *this);
 }
 
 int RecordedSequence::ReadLength(const std::filesystem::path &path)

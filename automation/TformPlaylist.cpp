@@ -45,8 +45,6 @@ constexpr int ItemHeight = 16;
 constexpr const char *WrongFile = "Wrong File!";
 constexpr const char *TrajectoryFilter = "Vantrel Trajectory Files (*.vtf);;All Files (*)";
 constexpr const char *PlaylistFilter = "Vantrel Playlist Files (*.vpf);;All Files (*)";
-// A playlist file larger than this is no playlist (a whole day of one-tick items is smaller).
-constexpr std::uintmax_t MaxListFileSize = 64u << 20;
 
 using TransportControls::SceneGuard;
 
@@ -59,7 +57,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto *row = window->RowAt(index.row());
+        auto *row = window->RowAt(index.row());
         if (row == nullptr)
             return;
         painter->save();
@@ -77,14 +75,13 @@ public:
         const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
         painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, length);
         const int room = area.width() - lengthWidth - 2 * margin;
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, TformPlaylist::FittedName(row->text(), metrics, room));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, row->Fitted(metrics, font, room));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight);
-    }
+    // A row is as wide as the list (the list stretches it): the name is fitted into the row, never
+    // the row to the name, and the name is not measured for the layout.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(1, ItemHeight); }
 
 private:
     TformPlaylist *window;
@@ -96,10 +93,27 @@ QString TformPlaylist::FittedName(const QString &name, const QFontMetrics &metri
 {
     if (metrics.horizontalAdvance(name) <= width)
         return name;
-    QString shortened = name;
-    while (!shortened.isEmpty() && metrics.horizontalAdvance(shortened + "...") > width)
-        shortened.chop(1);
-    return shortened + "...";
+    // The longest start of the name that fits with "..." appended; a longer start never fits
+    // where a shorter one does not, so the length is found by halving.
+    qsizetype fits = 0;
+    qsizetype tooLong = name.size();
+    while (tooLong - fits > 1)
+    {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (metrics.horizontalAdvance(name.first(middle) + "...") <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return name.first(fits) + "...";
+}
+
+const QString &TformPlaylist::Row::Fitted(const QFontMetrics &metrics, const QFont &font, int width)
+{
+    const QString name = text();
+    if (fit.width != width || fit.font != font || fit.name != name)
+        fit = {name, font, width, FittedName(name, metrics, width)};
+    return fit.fitted;
 }
 
 TformPlaylist::TformPlaylist(QWidget *owner)
@@ -236,6 +250,8 @@ void TformPlaylist::ApplySkin()
 void TformPlaylist::LoadSettings(const XmlElement &element)
 {
     const PlaylistSettings settings = PlaylistFile::ReadSettings(element);
+    if (static_cast<std::size_t>(Count()) + settings.entries.size() > PlaylistFile::MaxItems)
+        throw XmlError("formPlaylist: more items than a playlist holds");
     long long sum = total;
     for (const PlaylistEntry &entry : settings.entries)
         sum += entry.data.ticks;
@@ -343,7 +359,7 @@ int TformPlaylist::ItemAtTime(long long raw) const
 bool TformPlaylist::AddTrajectory(const std::filesystem::path &path)
 {
     const std::string text = path.string();
-    if (!PlaylistFile::ValidText(text))
+    if (!PlaylistFile::ValidText(text) || Count() >= PlaylistFile::MaxItems)
         return false;
     int points = 0;
     try
@@ -407,6 +423,8 @@ void TformPlaylist::DuplicateSelected()
         positions.push_back(pl->row(item));
     if (positions.empty())
         return;
+    if (static_cast<std::size_t>(Count()) + positions.size() > PlaylistFile::MaxItems)
+        return;
     std::sort(positions.begin(), positions.end());
     long long sum = total;
     for (int position : positions)
@@ -437,12 +455,10 @@ void TformPlaylist::SetItemTicks(Row *row, int ticks)
 
 bool TformPlaylist::ReadItem(const TrajectoryData &data, RecordedSequence &loaded)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!TrajectoryFile::ReadFile(data.path, bytes))
-        return false;
     try
     {
-        TrajectoryFile::Decode(bytes, loaded);
+        if (!TrajectoryFile::DecodeFile(data.path, loaded))
+            return false;
     }
     catch (const std::exception &)
     {
@@ -553,8 +569,20 @@ void TformPlaylist::Play()
     timerRefresh->start();
 }
 
+bool TformPlaylist::RefusedWhileSynced(QToolButton *pressed)
+{
+    if (!sbMIDI->isChecked())
+        return false;
+    // The time code decides what plays: the press changes nothing, not even the button.
+    if (pressed != nullptr)
+        pressed->setChecked(false);
+    return true;
+}
+
 void TformPlaylist::sbPlayClick()
 {
+    if (RefusedWhileSynced(sbPlay))
+        return;
     if (!sbPlay->isChecked())
     {
         StopPlayback();
@@ -596,13 +624,14 @@ void TformPlaylist::StopPlayback()
 
 void TformPlaylist::sbStopClick()
 {
-    StopPlayback();
+    if (!RefusedWhileSynced(nullptr))
+        StopPlayback();
 }
 
 void TformPlaylist::Move(int step)
 {
     const int current = IndexOfItem(currentItem);
-    if (current < 0)
+    if (current < 0 || RefusedWhileSynced(nullptr))
         return;
     const bool wasPlaying = virtualRoom != nullptr && virtualRoom->IsPlaying();
     timerRefresh->stop();
@@ -624,7 +653,7 @@ void TformPlaylist::sbNextClick()
 
 void TformPlaylist::plDblClick(QListWidgetItem *item)
 {
-    if (sbMIDI->isChecked() || item == nullptr)
+    if (item == nullptr || RefusedWhileSynced(nullptr))
         return;
     const bool wasPlaying = virtualRoom != nullptr && virtualRoom->IsPlaying();
     timerRefresh->stop();
@@ -794,7 +823,7 @@ void TformPlaylist::bLoadClick()
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(*chosen, error);
         std::ifstream in(*chosen, std::ios::binary);
-        if (error || size > MaxListFileSize || !in)
+        if (error || size > PlaylistFile::MaxFileSize || !in)
             throw std::runtime_error("cannot read the playlist");
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad())

@@ -3,6 +3,7 @@
 #include "automation/PlaylistFile.h"
 #include "shell/TformGeneral.h"
 
+#include <QFont>
 #include <QListWidgetItem>
 #include <filesystem>
 #include <memory>
@@ -39,8 +40,20 @@ public:
     {
     public:
         Row(const QString &name, TrajectoryData data) : QListWidgetItem(name), data(std::move(data)) {}
+        // The name fitted to the width (FittedName), kept until the name, font or width changes.
+        const QString &Fitted(const QFontMetrics &metrics, const QFont &font, int width);
         TrajectoryData data;
         bool broken = false; // its file could not be loaded when it was last selected
+
+    private:
+        struct FittedText
+        {
+            QString name;
+            QFont font;
+            int width = -1;
+            QString fitted;
+        };
+        FittedText fit;
     };
 
     static constexpr int RefreshMs = 100;
@@ -55,7 +68,7 @@ public:
     void SaveSettings(XmlElement element) override;
 
     // Appends the trajectory file; false (nothing added) when it is no trajectory, has no points,
-    // has a line break in its path or would make the playlist longer than it can be.
+    // has a path the playlist cannot store or would make the playlist longer than it can be.
     bool AddTrajectory(const std::filesystem::path &path);
     // The file name without folder and extension (from the last '.').
     static std::string ItemName(const std::string &path);
@@ -147,6 +160,9 @@ private:
     // Moves to the item `step` away (+1 next, -1 previous), wrapping; playing on when the scene
     // was playing.
     void Move(int step);
+    // True while the playlist follows time code: transport presses (buttons, MIDI, a double
+    // click) are then ignored, and `pressed` pops up again.
+    bool RefusedWhileSynced(QToolButton *pressed);
     void Play();
     void SetSlider(int position, bool guarded);
     // The item's file into `loaded`; false when it cannot be read or is no trajectory.

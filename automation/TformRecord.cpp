@@ -752,10 +752,8 @@ bool TformRecord::LoadFile(const std::filesystem::path &path)
     RecordedSequence loaded;
     try
     {
-        std::vector<std::uint8_t> bytes;
-        if (!TrajectoryFile::ReadFile(path, bytes))
+        if (!TrajectoryFile::DecodeFile(path, loaded))
             throw std::runtime_error("cannot read the file");
-        TrajectoryFile::Decode(bytes, loaded);
     }
     catch (const std::exception &)
     {

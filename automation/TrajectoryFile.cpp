@@ -1,6 +1,7 @@
 #include "automation/TrajectoryFile.h"
 
 #include "automation/RecordedSequence.h"
+#include "scene/room2D.h"
 
 #include <algorithm>
 #include <bit>
@@ -50,42 +51,39 @@ private:
     std::vector<std::uint8_t> &bytes;
 };
 
-// Reads little-endian fields at given offsets; any field that would reach past the end rejects
-// the file.
+// Reads little-endian fields at given offsets, from a buffer holding the whole file or streamed
+// from a file in chunks (the offsets then only move forward); any field that would reach past the
+// end rejects the file.
 class Reader
 {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+    explicit Reader(std::span<const std::uint8_t> bytes) : memory(bytes), size(bytes.size()) {}
+    Reader(std::istream &stream, std::uint64_t size) : stream(&stream), size(size) {}
 
-    std::uint64_t Size() const { return bytes.size(); }
-    void Need(std::uint64_t at, std::uint64_t size) const
+    std::uint64_t Size() const { return size; }
+    void Need(std::uint64_t at, std::uint64_t count) const
     {
-        if (at > bytes.size() || size > bytes.size() - at)
+        if (at > size || count > size - at)
             Reject();
     }
-    void ExpectTag(std::uint64_t at, std::string_view tag) const
+    void ExpectTag(std::uint64_t at, std::string_view tag)
     {
-        Need(at, 4);
-        if (std::memcmp(&bytes[at], tag.data(), 4) != 0)
+        if (std::memcmp(Bytes(at, 4), tag.data(), 4) != 0)
             Reject();
     }
-    std::uint8_t U8(std::uint64_t at) const
+    std::uint8_t U8(std::uint64_t at) { return *Bytes(at, 1); }
+    std::uint32_t U32(std::uint64_t at)
     {
-        Need(at, 1);
-        return bytes[at];
-    }
-    std::uint32_t U32(std::uint64_t at) const
-    {
-        Need(at, 4);
+        const std::uint8_t *bytes = Bytes(at, 4);
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::uint64_t>(i)]) << (8 * i);
+            value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
         return value;
     }
-    std::int32_t I32(std::uint64_t at) const { return static_cast<std::int32_t>(U32(at)); }
-    float F32(std::uint64_t at) const { return std::bit_cast<float>(U32(at)); }
+    std::int32_t I32(std::uint64_t at) { return static_cast<std::int32_t>(U32(at)); }
+    float F32(std::uint64_t at) { return std::bit_cast<float>(U32(at)); }
     // A float of the room or of a point: only finite numbers describe one.
-    float FiniteF32(std::uint64_t at) const
+    float FiniteF32(std::uint64_t at)
     {
         const float value = F32(at);
         if (!std::isfinite(value))
@@ -94,12 +92,50 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> bytes;
+    static constexpr std::size_t Chunk = 64 * 1024;
+
+    const std::uint8_t *Bytes(std::uint64_t at, std::size_t count)
+    {
+        Need(at, count);
+        if (stream == nullptr)
+            return memory.data() + at;
+        if (at < windowStart)
+            Reject();
+        if (at + count > windowStart + window.size())
+        {
+            // The bytes before `at` are done with; the window moves on by a chunk.
+            const std::uint64_t windowEnd = windowStart + window.size();
+            if (at < windowEnd)
+                window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(at - windowStart));
+            else
+            {
+                window.clear();
+                if (at > windowEnd)
+                    stream->seekg(static_cast<std::streamoff>(at));
+            }
+            windowStart = at;
+            const std::uint64_t end = std::min(size, at + std::max<std::uint64_t>(count, Chunk));
+            const std::size_t kept = window.size();
+            window.resize(static_cast<std::size_t>(end - at));
+            stream->read(reinterpret_cast<char *>(window.data() + kept),
+                         static_cast<std::streamsize>(window.size() - kept));
+            // A file that shrinks or fails while it is read is no trajectory either.
+            if (static_cast<std::size_t>(stream->gcount()) != window.size() - kept)
+                Reject();
+        }
+        return window.data() + (at - windowStart);
+    }
+
+    std::span<const std::uint8_t> memory;
+    std::istream *stream = nullptr;
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
+    std::uint64_t size;
 };
 
 // The checks the head of every trajectory file passes, both when it is loaded and when it is
 // probed: the enclosing chunk's size against the file's, the format chunk's fixed fields.
-void CheckHead(const Reader &in, std::uint64_t fileSize)
+void CheckHead(Reader &in, std::uint64_t fileSize)
 {
     if (fileSize > TrajectoryFile::MaxFileSize)
         Reject();
@@ -112,7 +148,7 @@ void CheckHead(const Reader &in, std::uint64_t fileSize)
 }
 
 // The point count of the "DISP" chunk, once its points and the "EVEN" head are known to fit.
-std::uint64_t PointCountOf(const Reader &in, std::uint64_t fileSize)
+std::uint64_t PointCountOf(Reader &in, std::uint64_t fileSize)
 {
     in.ExpectTag(106, "DISP");
     const std::uint64_t count = in.U32(110) / PointSize;
@@ -121,7 +157,7 @@ std::uint64_t PointCountOf(const Reader &in, std::uint64_t fileSize)
     return count;
 }
 
-point2D PointOf(const Reader &in, std::uint64_t at)
+point2D PointOf(Reader &in, std::uint64_t at)
 {
     const float x = in.FiniteF32(at);
     return point2D(x, in.FiniteF32(at + 4));
@@ -195,10 +231,22 @@ std::vector<std::uint8_t> TrajectoryFile::Encode(const RecordedSequence &sequenc
     return bytes;
 }
 
-void TrajectoryFile::Decode(std::span<const std::uint8_t> file, RecordedSequence &sequence)
+namespace
+{
+
+// A header of nothing but zeros (a byte 64 of 1 aside) is what a trajectory without a room header
+// is written as.
+bool NoHeader(std::uint8_t fieldModel, std::span<const float> room, std::uint8_t flags, float predelay,
+              float colour, float volume)
+{
+    const auto zero = [](float value) { return std::bit_cast<std::uint32_t>(value) == 0; };
+    return fieldModel == 0 && flags == 0 && std::all_of(room.begin(), room.end(), zero) && zero(predelay) &&
+           zero(colour) && zero(volume);
+}
+
+void DecodeFrom(Reader &in, RecordedSequence &sequence)
 {
     sequence.Clear();
-    const Reader in(file);
     const std::uint64_t fileSize = in.Size();
     CheckHead(in, fileSize);
 
@@ -214,9 +262,14 @@ void TrajectoryFile::Decode(std::span<const std::uint8_t> file, RecordedSequence
     const float predelay = in.FiniteF32(66);
     const float colour = in.FiniteF32(70);
     const float volume = in.FiniteF32(74);
-    sequence.SetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6],
-                       (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, predelay, colour, volume);
-
+    if (!NoHeader(fieldModel, room, flags, predelay, colour, volume))
+    {
+        // A room the sound field window would refuse to apply is no trajectory's room.
+        if (!room2D::Buildable(room[0], room[1], room[2], {room[3], room[4], room[5], room[6]}))
+            Reject();
+        sequence.SetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6],
+                           (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, predelay, colour, volume);
+    }
     const std::uint64_t pointCount = PointCountOf(in, fileSize);
     std::uint64_t at = PointsAt;
     for (std::uint64_t i = 0; i < pointCount; ++i, at += PointSize)
@@ -256,9 +309,17 @@ void TrajectoryFile::Decode(std::span<const std::uint8_t> file, RecordedSequence
     }
 }
 
+} // namespace
+
+void TrajectoryFile::Decode(std::span<const std::uint8_t> file, RecordedSequence &sequence)
+{
+    Reader in(file);
+    DecodeFrom(in, sequence);
+}
+
 int TrajectoryFile::ProbeLength(std::span<const std::uint8_t> head, std::uint64_t fileSize)
 {
-    const Reader in(head);
+    Reader in(head);
     if (head.size() < HeadSize)
         Reject();
     CheckHead(in, fileSize);
@@ -268,10 +329,9 @@ int TrajectoryFile::ProbeLength(std::span<const std::uint8_t> head, std::uint64_
 namespace
 {
 
-// Reads at most limit bytes from the start of a file and tells the file's size. False when the
-// file cannot be opened or read; a file above the size limit is rejected before anything is read.
-bool ReadStart(const std::filesystem::path &path, std::uint64_t limit, std::vector<std::uint8_t> &bytes,
-               std::uint64_t &fileSize)
+// Opens a file and tells its size. False when it cannot be opened; a file above the size limit is
+// rejected before anything is read.
+bool Open(const std::filesystem::path &path, std::ifstream &in, std::uint64_t &fileSize)
 {
     std::error_code error;
     fileSize = std::filesystem::file_size(path, error);
@@ -279,27 +339,33 @@ bool ReadStart(const std::filesystem::path &path, std::uint64_t limit, std::vect
         return false;
     if (fileSize > TrajectoryFile::MaxFileSize)
         Reject();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(static_cast<std::size_t>(std::min(limit, fileSize)));
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return false;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    in.open(path, std::ios::binary);
+    return static_cast<bool>(in);
 }
 
 } // namespace
 
-bool TrajectoryFile::ReadFile(const std::filesystem::path &path, std::vector<std::uint8_t> &bytes)
+bool TrajectoryFile::DecodeFile(const std::filesystem::path &path, RecordedSequence &sequence)
 {
+    std::ifstream file;
     std::uint64_t fileSize = 0;
-    return ReadStart(path, MaxFileSize, bytes, fileSize);
+    if (!Open(path, file, fileSize))
+        return false;
+    Reader in(file, fileSize);
+    DecodeFrom(in, sequence);
+    return true;
 }
 
 bool TrajectoryFile::ReadHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head,
                               std::uint64_t &fileSize)
 {
-    return ReadStart(path, HeadSize, head, fileSize);
+    std::ifstream in;
+    if (!Open(path, in, fileSize))
+        return false;
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(HeadSize, fileSize)));
+    in.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
+    if (in.bad())
+        return false;
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
 }

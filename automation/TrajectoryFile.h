@@ -9,18 +9,22 @@ class RecordedSequence;
 
 // The trajectory file: little-endian chunks "VTF " (file size - 8) enclosing "FMT " (a fixed
 // 90-byte body with the room header), "DISP" at offset 106 (eight floats per point) and "EVEN"
-// (16 times the event count, then per event tick, id, value count and the values). Both directions
-// work on one buffer holding the whole file.
+// (16 times the event count, then per event tick, id, value count and the values). The writer
+// makes the whole file in one buffer; the reader works on a buffer or streams a file, so that
+// reading takes memory for what is stored only.
 //
 // A file that is not a trajectory file is rejected with a plain std::exception, as the trajectory
-// editor and the playlist expect.
+// editor and the playlist expect. So is a room header that the scene could not be built in
+// (room2D::Buildable); a header of zeros stands for a trajectory without one.
 class TrajectoryFile
 {
 public:
     // The bytes up to and including the point count: all that probing a file needs.
     static constexpr std::size_t HeadSize = 114;
-    // Files above this size are rejected unread; a day-long trajectory takes about 110 MB.
-    static constexpr std::uint64_t MaxFileSize = std::uint64_t{1} << 30;
+    // Files above this size are rejected unread and sequences that would make one are not written:
+    // a day of points takes about 110 MB, and an event of 12 to 16 bytes in the file takes
+    // about 100 bytes in memory, so that a file of this size takes at most about 1 GB.
+    static constexpr std::uint64_t MaxFileSize = std::uint64_t{128} << 20;
 
     // The whole file of a sequence. Throws std::length_error for a sequence too large for the file.
     static std::vector<std::uint8_t> Encode(const RecordedSequence &sequence);
@@ -31,9 +35,12 @@ public:
     // size of the whole file).
     static int ProbeLength(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 
-    // Read a whole file, or its head and size. False when the file cannot be opened or read;
-    // a file above MaxFileSize is rejected as a wrong file.
-    static bool ReadFile(const std::filesystem::path &path, std::vector<std::uint8_t> &bytes);
+    // Decode, streamed from a file. False (the sequence untouched) when the file cannot be
+    // opened; a file above MaxFileSize, or one that cannot be read to its end, is rejected as a
+    // wrong file.
+    static bool DecodeFile(const std::filesystem::path &path, RecordedSequence &sequence);
+    // The head of a file and its size. False when the file cannot be opened or read; a file
+    // above MaxFileSize is rejected as a wrong file.
     static bool ReadHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head,
                          std::uint64_t &fileSize);
 };

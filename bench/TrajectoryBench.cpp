@@ -1,12 +1,17 @@
 // One hour of trajectory (144,000 points, one event per tick spread over ids of every channel,
 // with runs of repeated values) saved and loaded, and walked the way the scene tick and the
-// trajectory editor walk it.
+// trajectory editor walk it; a file of nothing but empty events loaded, with the memory it takes;
+// the largest playlist the settings hold read back.
+#include "automation/PlaylistFile.h"
 #include "automation/RecordedSequence.h"
 #include "automation/TrajectoryFile.h"
+#include "shell/XmlDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -87,6 +92,77 @@ void BM_ReadLength(benchmark::State &state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadLength)->Unit(benchmark::kMicrosecond);
+
+// A 32 MiB file of empty events (12 bytes each in the file), the kind of file that takes the
+// most memory for its size: the load's time, and the growth of the peak resident memory per byte
+// of file (the file itself is streamed, so this is what the events take once stored; run it
+// first or alone, as an earlier peak hides the growth).
+void BM_LoadEmptyEvents(benchmark::State &state)
+{
+    // Written straight into the file's bytes, so that building the file raises no peak.
+    constexpr std::uint64_t size = 32u << 20;
+    const std::uint32_t count = static_cast<std::uint32_t>((size - 122) / 12);
+    RecordedSequence empty;
+    empty.SetHeader(1, 12.0f, 8.0f, 3.0f, 0.7f, 0.7f, 0.6f, 0.6f, true, false, true, 20.0f, 0.5f, -6.0f);
+    std::vector<std::uint8_t> bytes = TrajectoryFile::Encode(empty);
+    const auto put = [&](std::size_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::size_t head = bytes.size();
+    bytes.resize(head + 12u * count, 0);
+    put(4, static_cast<std::uint32_t>(bytes.size() - 8));
+    put(head - 4, 16 * count);
+    for (std::uint32_t e = 0; e < count; ++e)
+    {
+        put(head + 12u * e, e / 10);
+        put(head + 12u * e + 4, 1);
+    }
+    const auto path = BenchFile();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    bytes = {};
+    const auto peakKb = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss);
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const double before = peakKb();
+        state.ResumeTiming();
+        {
+            RecordedSequence s;
+            s.LoadFromFile(path);
+            benchmark::DoNotOptimize(s.EventCount());
+        }
+        state.counters["peak_growth_per_file_byte"] = (peakKb() - before) * 1024.0 / static_cast<double>(size);
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadEmptyEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The largest playlist the settings element holds: every item and every text at its limit.
+void BM_ReadLargestSettingsPlaylist(benchmark::State &state)
+{
+    PlaylistSettings settings;
+    const std::string text(PlaylistFile::MaxTextLength, 'n');
+    settings.entries.assign(PlaylistFile::MaxItems, PlaylistEntry{text, {text, text, 1}});
+    XmlDocument document;
+    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+    const std::string written = document.ToText();
+    for (auto _ : state)
+    {
+        XmlDocument read;
+        read.LoadText(written);
+        benchmark::DoNotOptimize(PlaylistFile::ReadSettings(read.Root()).entries.size());
+    }
+    state.counters["settings_bytes"] = static_cast<double>(written.size());
+}
+BENCHMARK(BM_ReadLargestSettingsPlaylist)->Unit(benchmark::kMillisecond);
 
 // Fast forward through the hour, five ticks per scene tick: the cost of one tick's walk.
 void BM_EventsBetweenFastForward(benchmark::State &state)

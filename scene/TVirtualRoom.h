@@ -180,10 +180,10 @@ public:
     void RewindOff() { WindOff(rewind); }
     void SyncOn();
     void SyncOff();
-    bool IsSynced() const { return syncOn; }
+    bool IsSynced() const { return syncOn.load(); }
     void ResetSequenceIndex();
-    bool IsPlaying() const { return playing; }
-    bool IsRecording() const { return recording; }
+    bool IsPlaying() const { return playing.load(); }
+    bool IsRecording() const { return recording.load(); }
     const RecordedPoint &GetCurrentPoint() const { return currentPoint; }
 
     // Recording hooks (GUI thread).
@@ -332,8 +332,9 @@ private:
     std::int32_t crossoverMask = 0;
     IirNetwork crossover;
     RecordedSequence *sequence = nullptr;
-    bool playing = false;
-    bool recording = false;
+    // Written under the scene lock; read without it by the windows' timers on the GUI thread.
+    std::atomic<bool> playing = false;
+    std::atomic<bool> recording = false;
     bool recordingEvents = false;
     std::int32_t lastTick = -1;
     bool savedPlaying = false;
@@ -344,7 +345,7 @@ private:
     float friction = 25.0f;
     bool boom = false;
     std::int32_t boomExponent = 3;
-    bool syncOn = false;
+    std::atomic<bool> syncOn = false;
     std::int32_t imageOrder = 9;
     std::shared_ptr<SceneDevice> device;
     std::vector<RecordedEvent> tickEvents; // the events of one tick, kept to reuse its storage

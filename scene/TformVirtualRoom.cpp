@@ -10,6 +10,7 @@
 #include "processing/TformMaster.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
+#include "scene/room2D.h"
 #include "shell/TGlobalSettings.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformMainVantrel418.h"
@@ -455,7 +456,7 @@ void TformVirtualRoom::LoadRoom(const XmlElement &element)
     stored.height = element.ReadSingle("z");
     for (int i = 0; i < 4; ++i)
         stored.coefficients[static_cast<std::size_t>(i)] = element.ReadSingle("cr" + std::to_string(i));
-    if (!ValidRoom(stored.length, stored.width, stored.height, stored.coefficients))
+    if (!room2D::Buildable(stored.length, stored.width, stored.height, stored.coefficients))
         throw XmlError("the room is not a valid room");
     stored.autoset = element.ReadFlag("autoset");
     stored.modulation = element.ReadFlag("modulation");
@@ -535,7 +536,7 @@ bool TformVirtualRoom::ApplySequenceRoom(RecordedSequence *sequence, bool apply)
     sequence->GetHeader(model, stored.length, stored.width, stored.height, stored.coefficients[0],
                         stored.coefficients[1], stored.coefficients[2], stored.coefficients[3], stored.autoset,
                         stored.modulation, stored.boom, stored.predelay, stored.colour, stored.volume);
-    if (model > 3)
+    if (model > 3 || !room2D::Buildable(stored.length, stored.width, stored.height, stored.coefficients))
         return false;
     stored.model = model;
     bool differs = model != virtualRoom->GetFieldModel() || stored.length != virtualRoom->GetRoomLength() ||
@@ -615,13 +616,6 @@ std::optional<float> TformVirtualRoom::ReadCoefficient(int which) const
     return ParseNumber(text);
 }
 
-bool TformVirtualRoom::ValidRoom(float length, float width, float height, const std::array<float, 4> &coefficients)
-{
-    if (!std::isfinite(length) || !std::isfinite(width) || !std::isfinite(height) || !(height > 0.0f))
-        return false;
-    return std::all_of(coefficients.begin(), coefficients.end(), [](float c) { return c >= 0.0f && c <= 1.0f; });
-}
-
 std::optional<TformVirtualRoom::PanelRoom> TformVirtualRoom::ReadPanel() const
 {
     PanelRoom room;
@@ -635,7 +629,7 @@ std::optional<TformVirtualRoom::PanelRoom> TformVirtualRoom::ReadPanel() const
     const std::optional<float> length = ReadSize(0);
     const std::optional<float> width = ReadSize(1);
     const std::optional<float> height = ReadSize(2);
-    if (!length || !width || !height || !ValidRoom(*length, *width, *height, room.coefficients))
+    if (!length || !width || !height || !room2D::Buildable(*length, *width, *height, room.coefficients))
         return std::nullopt;
     room.length = std::clamp(*length, 1.0f, 30.0f);
     room.width = std::clamp(*width, 1.0f, 30.0f);
@@ -753,7 +747,8 @@ void TformVirtualRoom::Apply()
     virtualRoom->StopScene();
     reverb->Stop();
 
-    if (const std::optional<PanelRoom> room = ReadPanel())
+    const std::optional<PanelRoom> room = ReadPanel();
+    if (room)
     {
         // With no model chosen yet the room is built in model 2, which the panel then shows.
         const std::array<TQORSwitch *, 4> switches = ModelSwitches();
@@ -771,18 +766,17 @@ void TformVirtualRoom::Apply()
         }
         ShowMotionWindows(room->model != TVirtualRoom::PanningOnly);
     }
-    else
-    {
-        OperatorMessages::Current().Error(kInvalidText);
-        // The scene keeps its room: its late reverberation runs on.
-        if (virtualRoom->GetFieldModel() >= TVirtualRoom::MotionOptimized)
-            reverb->Start();
-    }
+    else if (virtualRoom->GetFieldModel() >= TVirtualRoom::MotionOptimized)
+        reverb->Start(); // the scene keeps its room: its late reverberation runs on
 
     virtualRoom->StartScene();
     SetIfPresent(muteIns, insWereOn);
     DeviceClock::Current()->Sleep(MuteSettleTime);
     SetIfPresent(muteOuts, outsWereOn);
+    // Told only once the scene runs again and the mutes are released: the box waits for the
+    // operator.
+    if (!room)
+        OperatorMessages::Current().Error(kInvalidText);
 }
 
 void TformVirtualRoom::ShowImpulseResponse(std::vector<float> &delays)

@@ -208,7 +208,6 @@ private:
     bool Differs(const StoredRoom &stored) const;
     // The panel takes the stored room; applies it when it differs from the scene's.
     void TakeRoom(const StoredRoom &stored, bool differs, bool generalNotation);
-    static bool ValidRoom(float length, float width, float height, const std::array<float, 4> &coefficients);
 
     std::unique_ptr<DattoroRev> reverb;
     std::array<ShownValue, 3> shownSizes;

@@ -11,6 +11,7 @@
 #include "scene/reflection2D.h"
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,20 @@ public:
     std::array<float, 4> wallCoefficients{};
 
     room2D(float roomLength, float roomWidth, float roomHeight, const std::array<float, 4> &coefficients);
+
+    // Whether sizes (metres) and wall coefficients describe a room the scene can be built in:
+    // finite sizes (length and width are then clamped to the scene's range), a height above 0
+    // and coefficients within 0..1. The one rule for a room from the sound field panel, a
+    // settings element, a preset or a trajectory's header.
+    static bool Buildable(float length, float width, float height, const std::array<float, 4> &coefficients)
+    {
+        if (!std::isfinite(length) || !std::isfinite(width) || !std::isfinite(height) || !(height > 0.0f))
+            return false;
+        for (const float c : coefficients)
+            if (!(c >= 0.0f && c <= 1.0f))
+                return false;
+        return true;
+    }
 
     // Prepares order N (0 .. kMaxImageOrder, clamped) and returns its image count I(N). The power
     // tables get max(5, 2N + 1) entries.

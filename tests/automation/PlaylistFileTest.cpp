@@ -71,6 +71,76 @@ TEST(PlaylistFile, LineEndsAndWhatIsNoPlaylist)
     }
 }
 
+// A list of n one-second items whose names are `nameLength` characters long.
+std::vector<PlaylistEntry> ListOf(int n, std::size_t nameLength = 1)
+{
+    return std::vector<PlaylistEntry>(static_cast<std::size_t>(n),
+                                      PlaylistEntry{std::string(nameLength, 'n'), {"/t/a.vtf", "00:01", 40}});
+}
+
+TEST(PlaylistFile, TheItemAndLengthLimitsHoldInFilesAndSettingsAlike)
+{
+    struct Case
+    {
+        int items;
+        std::size_t nameLength;
+        bool taken;
+    };
+    const Case cases[] = {
+        {PlaylistFile::MaxItems, PlaylistFile::MaxTextLength, true},
+        {PlaylistFile::MaxItems + 1, 1, false},
+        {1, PlaylistFile::MaxTextLength + 1, false},
+        {1, 100000, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.items) + " items, names of " + std::to_string(c.nameLength));
+        const std::vector<PlaylistEntry> entries = ListOf(c.items, c.nameLength);
+        // The file as another program might write it.
+        std::string text;
+        for (const PlaylistEntry &entry : entries)
+            text += entry.name + "\r\n" + entry.data.path + "\r\n" + entry.data.lengthText + "\r\n40\r\n";
+        PlaylistSettings settings;
+        settings.entries = entries;
+        XmlDocument document;
+        PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+        if (c.taken)
+        {
+            EXPECT_LE(text.size(), PlaylistFile::MaxFileSize);
+            EXPECT_EQ(PlaylistFile::Decode(Bytes(text)).size(), entries.size());
+            EXPECT_EQ(PlaylistFile::Encode(entries), Bytes(text));
+            EXPECT_EQ(PlaylistFile::ReadSettings(document.Root()).entries.size(), entries.size());
+        }
+        else
+        {
+            EXPECT_THROW(PlaylistFile::Decode(Bytes(text)), std::runtime_error);
+            EXPECT_THROW(PlaylistFile::Encode(entries), std::invalid_argument);
+            EXPECT_THROW(PlaylistFile::ReadSettings(document.Root()), XmlError);
+        }
+    }
+}
+
+TEST(PlaylistFile, TheSettingsReaderTakesTheFirstOfEachKeyAndOnlyWrittenIndexes)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.LoadText("<formPlaylist><sRepeat>0</sRepeat><sAll>-1</sAll><s1>0</s1><plCount>2</plCount>"
+                                  "<plLength1>7</plLength1><plName01>x</plName01><plPath1>/b</plPath1>"
+                                  "<plTime1>00:00</plTime1><plName1>b</plName1><plName1>c</plName1>"
+                                  "<plName0>a</plName0><plPath0>/a</plPath0><plTime0>00:01</plTime0>"
+                                  "<plLength0>40</plLength0></formPlaylist>"));
+    const PlaylistSettings settings = PlaylistFile::ReadSettings(document.Root());
+    ASSERT_EQ(settings.entries.size(), 2u);
+    EXPECT_EQ(settings.entries[0].name, "a");
+    EXPECT_EQ(settings.entries[1].name, "b");
+    EXPECT_EQ(settings.entries[1].data.path, "/b");
+    EXPECT_EQ(settings.entries[1].data.ticks, 7);
+
+    // "plName01" is not "plName1": without "plName1" the item is missing.
+    document.Root().Remove(document.Root().Child("plName1"));
+    document.Root().Remove(document.Root().Child("plName1"));
+    EXPECT_THROW(PlaylistFile::ReadSettings(document.Root()), XmlError);
+}
+
 TEST(PlaylistFile, ItemsBeyondTheLimitsAreNotWritten)
 {
     PlaylistEntry good{"a", {"/t/a.vtf", "00:01", 40}};

@@ -1,3 +1,4 @@
+#include "automation/EventDispatcher.h"
 #include "automation/TformPlaylist.h"
 #include "shell/XmlDocument.h"
 #include "tests/automation/TrajectoryWindowsFixture.h"
@@ -7,9 +8,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -85,6 +89,82 @@ TEST_F(TformPlaylistTest, ItemsLieEndToEndAndTimeCodePicksTheItem)
     EXPECT_FALSE(virtualRoom->IsSynced());
     EXPECT_FALSE(RoomLocked());
     EXPECT_EQ(MIDIDispatcher::GetInstance()->GetItemOffset(), 0);
+}
+
+TEST_F(TformPlaylistTest, TransportPressesFromMidiLeaveTheTimeCodeFollowingAlone)
+{
+    ThreeItems();
+    EventDispatcher &dispatcher = *EventDispatcher::GetInstance();
+    const auto midiPress = [&](ControlId id, float value) { dispatcher.ApplyEvent(RecordedEvent(id, value, true)); };
+    const auto follow = [&](int ms)
+    {
+        TimeCodeAt(ms);
+        formPlaylist->timerRefreshTimer();
+        return Current();
+    };
+
+    midiPress(900, 127.0f); // Sync
+    ASSERT_TRUE(formPlaylist->sbMIDI->isChecked());
+    EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+    EXPECT_EQ(follow(10001), 1);
+
+    // Next, Previous, Play and Stop cannot be honoured while the time code decides.
+    for (const ControlId id : {904, 901, 902, 903})
+    {
+        SCOPED_TRACE(id);
+        midiPress(id, 127.0f);
+        EXPECT_EQ(Current(), 1);
+        EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+        EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+        EXPECT_FALSE(virtualRoom->IsPlaying());
+        EXPECT_TRUE(virtualRoom->IsSynced());
+    }
+    EXPECT_EQ(follow(20000), 2) << "later time code still picks the item";
+    EXPECT_EQ(follow(500), 0);
+
+    midiPress(900, 0.0f); // Sync off: nothing plays, the room window is free again
+    EXPECT_FALSE(formPlaylist->sbMIDI->isChecked());
+    EXPECT_FALSE(formPlaylist->timerRefresh->isActive());
+    EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+    EXPECT_FALSE(virtualRoom->IsSynced());
+    EXPECT_FALSE(RoomLocked());
+
+    // Without sync the transport takes MIDI presses.
+    midiPress(902, 127.0f);
+    EXPECT_TRUE(formPlaylist->sbPlay->isChecked());
+    EXPECT_TRUE(virtualRoom->IsPlaying());
+    EXPECT_TRUE(formPlaylist->timerRefresh->isActive());
+    midiPress(904, 127.0f);
+    EXPECT_EQ(Current(), 1);
+}
+
+// The scene tick on a thread of its own, as in the program, while the playlist's timer reads the
+// scene's state and switches items on the GUI thread (for the ThreadSanitizer run, which sees
+// any access of the two to the scene or the sequence outside their locks): whatever the
+// interleaving, the list is played through and stops.
+TEST_F(TformPlaylistTest, TheTimerFollowsASceneTickingOnItsOwnThread)
+{
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 3)));
+    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 3, 2.0f)));
+    formPlaylist->sbPlay->setChecked(true);
+    formPlaylist->sbPlayClick();
+    std::atomic<bool> done = false;
+    std::thread tick(
+        [&]
+        {
+            while (!done)
+                virtualRoom->StepScene();
+        });
+    while (formPlaylist->sbPlay->isChecked())
+    {
+        formPlaylist->timerRefreshTimer();
+        std::this_thread::yield();
+    }
+    done = true;
+    tick.join();
+    EXPECT_FALSE(formPlaylist->sbPlay->isChecked());
+    EXPECT_FALSE(virtualRoom->IsPlaying());
+    EXPECT_EQ(Current(), 1);
 }
 
 TEST_F(TformPlaylistTest, DeletingDuplicatingAndDraggingRebuildTheEndTimes)
@@ -172,6 +252,14 @@ TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
 TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
 {
     ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
+    // A room header the sound field window would refuse (no height, a wall reflecting 5 times
+    // what reaches it): the file is refused as a whole, the room is not touched.
+    RecordedSequence impossible;
+    impossible.SetHeader(TVirtualRoom::MotionOptimized, 1e30f, -4.0f, 0.0f, 5.0f, -1.0f, 0.9f, 0.9f, true, false,
+                         false, 0.0f, 1.0f, 0.0f);
+    impossible.AddPoint(RecordedPoint{});
+    impossible.SaveToFile(home / "trajectories/room.vtf");
+    ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/room.vtf"));
     ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 4, 2.0f)));
     std::filesystem::remove(home / "trajectories/a.vtf");
     formPlaylist->sbPlay->setChecked(true);
@@ -181,11 +269,17 @@ TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
     EXPECT_TRUE(formPlaylist->RowAt(0)->broken);
     EXPECT_EQ(formPlaylist->RowAt(0)->toolTip(), "Wrong File!");
     EXPECT_EQ(formPlaylist->Sequence().PointCount(), 0);
-    Tick();
-    formPlaylist->timerRefreshTimer();
-    EXPECT_EQ(Current(), 1) << "the show goes on";
-    EXPECT_TRUE(virtualRoom->IsPlaying());
-    EXPECT_FALSE(formPlaylist->RowAt(1)->broken);
+    for (const int item : {1, 2})
+    {
+        Tick();
+        formPlaylist->timerRefreshTimer();
+        EXPECT_EQ(Current(), item) << "the show goes on";
+        EXPECT_TRUE(virtualRoom->IsPlaying());
+    }
+    EXPECT_TRUE(formPlaylist->RowAt(1)->broken);
+    EXPECT_FALSE(formPlaylist->RowAt(2)->broken);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(virtualRoom->GetRoomHeight(), 3.0f);
 }
 
 TEST_F(TformPlaylistTest, ALoadedItemRefreshesItsLength)
@@ -213,6 +307,44 @@ TEST_F(TformPlaylistTest, NamesAndRows)
     EXPECT_LE(metrics.horizontalAdvance(fitted), 80);
     EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 80), "short");
     EXPECT_EQ(TformPlaylist::FittedName("short", metrics, 0), "...");
+
+    // The longest start that fits with "...", as dropping one character at a time finds it.
+    const auto dropping = [&](const QString &name, int width)
+    {
+        if (metrics.horizontalAdvance(name) <= width)
+            return name;
+        QString shortened = name;
+        while (!shortened.isEmpty() && metrics.horizontalAdvance(shortened + "...") > width)
+            shortened.chop(1);
+        return shortened + "...";
+    };
+    const QString long1 = "Walk from the stage to the back wall and round the hall, then off";
+    for (const QString &name : {long1, QString("WWWWWWWWWWiiiiiiiiii"), QString("x")})
+        for (const int width : {0, 1, 10, 25, 60, 150, 400})
+            EXPECT_EQ(TformPlaylist::FittedName(name, metrics, width), dropping(name, width))
+                << name.toStdString() << " in " << width;
+
+    // A row keeps its fitted name for its width and font and fits it again when they change.
+    TformPlaylist::Row row(long1, {});
+    const QFont font = formPlaylist->pl->font();
+    const QString &at80 = row.Fitted(metrics, font, 80);
+    EXPECT_EQ(at80, dropping(long1, 80));
+    EXPECT_EQ(&row.Fitted(metrics, font, 80), &at80);
+    EXPECT_EQ(row.Fitted(metrics, font, 150), dropping(long1, 150));
+    row.setText("x");
+    EXPECT_EQ(row.Fitted(metrics, font, 150), "x");
+
+    // A row is as wide as the list whatever its name: the name is cut to fit, not the row widened.
+    PlaylistSettings settings;
+    settings.entries = {{"b", {"/t/b.vtf", "00:05", 200}}, {std::string(4000, 'A'), {"/t/a.vtf", "00:10", 400}}};
+    XmlDocument document;
+    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+    formPlaylist->LoadSettings(document.Root());
+    formPlaylist->show();
+    formPlaylist->pl->doItemsLayout();
+    const int listWidth = formPlaylist->pl->viewport()->width();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(formPlaylist->pl->visualItemRect(formPlaylist->pl->item(i)).width(), listWidth) << i;
 }
 
 TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing)
@@ -250,6 +382,23 @@ TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing
     EXPECT_EQ(formPlaylist->Count(), 4);
     ASSERT_EQ(messages.Texts(Kind::Error).size(), 1u);
     EXPECT_EQ(messages.Texts(Kind::Error)[0], "Wrong File!\n\njunk.vtf\nmissing.vtf");
+}
+
+TEST_F(TformPlaylistTest, TheListHoldsAtMostItsItemLimit)
+{
+    PlaylistSettings settings;
+    settings.entries.assign(PlaylistFile::MaxItems - 1, PlaylistEntry{"a", {"/t/a.vtf", "00:01", 1}});
+    XmlDocument document;
+    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+    formPlaylist->LoadSettings(document.Root());
+    const auto path = WriteTrajectory("b.vtf", 4);
+    EXPECT_TRUE(formPlaylist->AddTrajectory(path));
+    EXPECT_FALSE(formPlaylist->AddTrajectory(path));
+    formPlaylist->pl->item(0)->setSelected(true);
+    formPlaylist->Duplicate1Click();
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
+    EXPECT_THROW(formPlaylist->LoadSettings(document.Root()), XmlError) << "settings append to the list";
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
 }
 
 TEST_F(TformPlaylistTest, TheSettingsElementKeepsTheListAndTheSwitches)

@@ -1,8 +1,11 @@
 #include "automation/AutomationLife.h"
+#include "automation/EventDispatcher.h"
 #include "automation/TformInsertStillness.h"
 #include "automation/TformRecord.h"
 #include "widgets/TQORPanel.h"
 #include "tests/automation/TrajectoryWindowsFixture.h"
+#include "processing/TformEqualizer.h"
+#include "widgets/TQORKnob.h"
 #include "widgets/TQORSequenceRecorder.h"
 
 #include <QAction>
@@ -179,6 +182,98 @@ TEST_F(TformRecordTest, EditsStopTheTransportAndMarkTheTrajectory)
     EXPECT_FALSE(editor.Addmarker->isVisible());
 }
 
+TEST_F(TformRecordTest, EachClearOfThePopUpClearsItsOwnTrack)
+{
+    const struct
+    {
+        const char *caption;
+        int lane; // also the component: lane + 1
+    } clears[] = {{"Clear source 2", 1}, {"Clear listener", 2}, {"Clear source 1", 0}};
+    for (const auto &clear : clears)
+    {
+        SCOPED_TRACE(clear.caption);
+        // Source 1, source 2 and the listener all move while recorded.
+        messages.choices.push_back(Answer::No);
+        editor.bNewClick();
+        TVirtualObject *objects[] = {&Source1(), virtualRoom->GetSource(2), virtualRoom->GetListener()};
+        for (QToolButton *lane : {editor.sbS1, editor.sbS2, editor.sbL})
+            lane->setChecked(true);
+        editor.sChange();
+        Click(editor.sbRec);
+        for (int i = 1; i <= 10; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+                objects[k]->SetPosition(2.0f + static_cast<float>(k) + 0.02f * static_cast<float>(i), 2.0f);
+            Tick();
+        }
+        Click(editor.sbStop);
+        for (int lane = 0; lane < 3; ++lane)
+            ASSERT_FALSE(editor.sr->MovementRanges(lane).empty()) << lane;
+
+        QAction *action = nullptr;
+        for (QAction *item : editor.pm->actions())
+            if (item->text() == clear.caption)
+                action = item;
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+
+        const RecordedSequence &sequence = editor.Sequence();
+        for (int lane = 0; lane < 3; ++lane)
+        {
+            std::vector<TRange> moves;
+            sequence.ComponentSegments(moves, lane + 1, 0, sequence.PointCount());
+            EXPECT_EQ(moves.empty(), lane == clear.lane) << lane;
+            EXPECT_EQ(editor.sr->MovementRanges(lane).empty(), lane == clear.lane) << lane;
+        }
+        EXPECT_TRUE(editor.Modified());
+    }
+}
+
+TEST_F(TformRecordTest, ARecordingsSnapshotGivesTheKnobsBackTheirValues)
+{
+    auto equalizer = std::make_unique<TformEqualizer>(nullptr);
+    formEqualizer = equalizer.get();
+    EventDispatcher &dispatcher = *EventDispatcher::GetInstance();
+    // Knobs whose value is not their position: gains in dB, a Q (the frequencies are in Hz, as
+    // their positions).
+    struct Recorded
+    {
+        TQORKnob *knob;
+        float value;
+        int position;
+    };
+    std::vector<Recorded> knobs;
+    for (const char *name : {"dHiGain1", "dMid1Q1", "dLoGain2"})
+    {
+        auto *knob = equalizer->findChild<TQORKnob *>(name);
+        ASSERT_NE(knob, nullptr) << name;
+        knob->SetPosition(knob->Min() + (knob->Max() - knob->Min()) / 3);
+        ASSERT_NE(knob->GetValue(), static_cast<float>(knob->Position())) << name;
+        knobs.push_back({knob, knob->GetValue(), knob->Position()});
+    }
+
+    editor.sbE->setChecked(true);
+    editor.sChange();
+    Click(editor.sbRec); // the snapshot of every recordable control at the first tick
+    Tick(3);
+    Click(editor.sbStop);
+    for (const Recorded &recorded : knobs)
+        recorded.knob->SetPosition(recorded.knob->Max());
+
+    editor.sr->SetPosition(0);
+    Click(editor.sbPlay);
+    Tick();
+    dispatcher.DrainQueue();
+    for (const Recorded &recorded : knobs)
+    {
+        SCOPED_TRACE(recorded.knob->objectName().toStdString());
+        EXPECT_EQ(recorded.knob->GetValue(), recorded.value);
+        EXPECT_EQ(recorded.knob->Position(), recorded.position);
+    }
+    Click(editor.sbStop);
+    formEqualizer = nullptr;
+}
+
 TEST_F(TformRecordTest, NewLoadAndOpenStopWhenTheOperatorCancels)
 {
     RecordWalk(10);
@@ -221,7 +316,15 @@ TEST_F(TformRecordTest, AFileThatCannotBeLoadedChangesNothing)
     const auto good = WriteTrajectory("good.vtf", 9);
     ASSERT_TRUE(editor.LoadFile(good));
     std::ofstream(home / "trajectories/junk.vtf", std::ios::binary) << "VTF junk that is no trajectory";
-    for (const auto &bad : {home / "trajectories/junk.vtf", home / "trajectories/missing.vtf"})
+    // A room the sound field window would refuse: no height.
+    RecordedSequence noHeight;
+    noHeight.SetHeader(TVirtualRoom::MotionOptimized, 8.0f, 6.0f, 0.0f, 0.9f, 0.9f, 0.9f, 0.9f, true, false, false,
+                       0.0f, 1.0f, 0.0f);
+    noHeight.AddPoint(RecordedPoint{});
+    noHeight.SaveToFile(home / "trajectories/room.vtf");
+    const float height = virtualRoom->GetRoomHeight();
+    for (const auto &bad :
+         {home / "trajectories/junk.vtf", home / "trajectories/missing.vtf", home / "trajectories/room.vtf"})
     {
         messages.messages.clear();
         EXPECT_FALSE(editor.LoadFile(bad));
@@ -229,6 +332,7 @@ TEST_F(TformRecordTest, AFileThatCannotBeLoadedChangesNothing)
         EXPECT_EQ(Title(), "Trajectory Editor - good");
         EXPECT_EQ(editor.Sequence().PointCount(), 9);
         EXPECT_EQ(editor.FileName(), good);
+        EXPECT_EQ(virtualRoom->GetRoomHeight(), height);
     }
 }
 

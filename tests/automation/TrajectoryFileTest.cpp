@@ -129,10 +129,12 @@ TEST(TrajectoryFile, GoldenFilesReadBack)
     EXPECT_TRUE(HeaderOf(s).boom);
     EXPECT_EQ(RecordedSequence::ReadLength(dataDir / "three_points.vtf"), 3);
 
+    // The writer's file of a trajectory without a room header: zeros, read back as no header (a
+    // room of 0 x 0 x 0 m is none the scene could take).
     s.LoadFromFile(dataDir / "empty.vtf");
     EXPECT_EQ(s.PointCount(), 0);
     EXPECT_EQ(s.EventCount(), 0u);
-    EXPECT_TRUE(s.HasHeader());
+    EXPECT_FALSE(s.HasHeader());
     EXPECT_EQ(RecordedSequence::ReadLength(dataDir / "empty.vtf"), 0);
 
     // A DISP size of 33 counts as one point; bytes after the last event mean nothing.
@@ -146,10 +148,11 @@ TEST(TrajectoryFile, GoldenFilesReadBack)
 TEST(TrajectoryFile, RoundTripKeepsEverythingExactly)
 {
     RecordedSequence s;
-    s.SetHeader(0, 1e-3f, 3e4f, 0.0f, -0.0f, 1.0f / 3, 0.7f, 1.0f, false, true, false, 0.1f, 1e-40f, -96.0f);
-    for (int i = 0; i < 300; ++i)
+    s.SetHeader(0, 1e-3f, 3e4f, 1e-38f, -0.0f, 1.0f / 3, 0.7f, 1.0f, false, true, false, 0.1f, 1e-40f, -96.0f);
+    // More points than the reader reads in one chunk, so that fields straddle its chunks.
+    for (int i = 0; i < 3000; ++i)
     {
-        const float k = static_cast<float>(i) / 7.0f - 20.0f;
+        const float k = static_cast<float>(i) / 70.0f - 20.0f;
         s.AddPoint(PointFromFile(k, -k / 3, std::sin(k), std::cos(k), k * k, -0.0f, k / 11, 1e-20f * k));
     }
     s.AddEvent(5, 2000, 0.1f, 0.9f);
@@ -164,8 +167,8 @@ TEST(TrajectoryFile, RoundTripKeepsEverythingExactly)
     back.LoadFromFile(folder / "t.vtf");
     ExpectSameContent(back, s);
     EXPECT_EQ(std::filesystem::file_size(folder / "t.vtf"),
-              122u + 32u * 300 + 12u * 5 + 4u * static_cast<unsigned>(s.TotalValueCount()));
-    EXPECT_EQ(RecordedSequence::ReadLength(folder / "t.vtf"), 300);
+              122u + 32u * 3000 + 12u * 5 + 4u * static_cast<unsigned>(s.TotalValueCount()));
+    EXPECT_EQ(RecordedSequence::ReadLength(folder / "t.vtf"), 3000);
 
     // Saving replaces a longer file completely.
     RecordedSequence().SaveToFile(folder / "t.vtf");
@@ -204,6 +207,10 @@ TEST(TrajectoryFile, BrokenFilesAreRejectedAsWrongFiles)
         {"bad_byte64.vtf", 3, false, 0, 0},
         {"bad_field_model_4.vtf", 3, false, 0, 0},
         {"bad_room_nan.vtf", 3, false, 0, 0},
+        // Rooms the sound field window would refuse to apply.
+        {"bad_room_height_0.vtf", 3, false, 0, 0},
+        {"bad_room_wall_5.vtf", 3, false, 0, 0},
+        {"bad_room_wall_negative.vtf", 3, false, 0, 0},
         {"bad_predelay_inf.vtf", 3, false, 0, 0},
         {"bad_point_inf.vtf", 3, true, 1, 0},
         {"bad_disp_33.vtf", 1, true, 1, 0},

@@ -5,6 +5,7 @@
 #include "automation/TformPlaylist.h"
 #include "automation/TformRecord.h"
 #include "scene/TVirtualRoom.h"
+#include "scene/TVirtualListener.h"
 #include "scene/TVirtualSource.h"
 #include "scene/TformVirtualRoom.h"
 #include "tests/support/FakeSteadyClock.h"

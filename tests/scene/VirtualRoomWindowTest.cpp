@@ -386,9 +386,18 @@ TEST(VirtualRoomAutoset, WorkedDecaysAndGuards)
 
 TEST_F(VirtualRoomWindowTest, RefusedValuesKeepTheRoomAndRestartSceneAndReverb)
 {
+    auto master = std::make_unique<TformMaster>(nullptr);
+    formMaster = master.get();
     TypeRoom("8", "6", "3");
     ChooseModel(3);
     const float length = virtualRoom->GetRoomLength();
+    // The box waits for the operator: by then the scene runs and the unit plays again.
+    bool runningWhileShown = false;
+    messages.whileShown = [&](const RecordingMessages::Message &)
+    {
+        runningWhileShown =
+            virtualRoom->IsStarted() && unit->OutputMuteMask() == 0 && unit->InputMuteMask() == 0;
+    };
     struct Case
     {
         QString length;
@@ -409,6 +418,7 @@ TEST_F(VirtualRoomWindowTest, RefusedValuesKeepTheRoomAndRestartSceneAndReverb)
         window->buttonApply->click();
         EXPECT_EQ(messages.Texts(RecordingMessages::Kind::Error),
                   std::vector<std::string>{"Given values are not valid."});
+        EXPECT_TRUE(runningWhileShown);
         EXPECT_EQ(virtualRoom->GetRoomLength(), length);
         EXPECT_EQ(virtualRoom->GetFieldModel(), 3);
         EXPECT_TRUE(virtualRoom->IsStarted());
@@ -422,6 +432,7 @@ TEST_F(VirtualRoomWindowTest, RefusedValuesKeepTheRoomAndRestartSceneAndReverb)
     TypeRoom("8", "6", "0");
     window->Apply();
     EXPECT_EQ(LastTaskWord() & kReverbTask, 0u);
+    formMaster = nullptr;
 }
 
 TEST_F(VirtualRoomWindowTest, SizesAreClampedAndTypedCoefficientsUsed)
@@ -615,10 +626,20 @@ TEST_F(VirtualRoomWindowTest, TrajectoryRoomsCompareAndApplyAlsoWhileLocked)
     EXPECT_TRUE(window->sAutoset->StateOn());
     EXPECT_FALSE(window->ApplySequenceRoom(&sequence, false));
 
-    sequence.SetHeader(7, 10.5f, 6.0f, 3.0f, brick, 0.7f, brick, brick, true, false, false, 0.0f, 1.0f, 0.0f);
-    before = ElapsedMs();
-    EXPECT_FALSE(window->ApplySequenceRoom(&sequence, true));
-    EXPECT_EQ(ElapsedMs(), before);
+    // A header Apply would refuse is neither compared nor applied (the trajectory reader refuses
+    // such a file in the first place).
+    for (const auto &[model, length, width, height, wall] :
+         {std::tuple{7, 10.5f, 6.0f, 3.0f, brick}, std::tuple{2, 1e30f, -4.0f, 0.0f, 5.0f},
+          std::tuple{2, 8.0f, 6.0f, 3.0f, -1.0f}})
+    {
+        sequence.SetHeader(static_cast<std::uint8_t>(model), length, width, height, brick, wall, brick, brick, true,
+                           false, false, 0.0f, 1.0f, 0.0f);
+        before = ElapsedMs();
+        EXPECT_FALSE(window->ApplySequenceRoom(&sequence, true));
+        EXPECT_EQ(ElapsedMs(), before);
+        EXPECT_EQ(virtualRoom->GetRoomLength(), 10.5f);
+    }
+    EXPECT_TRUE(messages.messages.empty());
 
     window->Unlock();
     EXPECT_TRUE(window->lBlock->text().isEmpty());
