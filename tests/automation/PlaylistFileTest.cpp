@@ -120,6 +120,21 @@ TEST(PlaylistFile, TheItemAndLengthLimitsHoldInFilesAndSettingsAlike)
     }
 }
 
+// The largest list a playlist takes, with every character one the writer spells out in five, still
+// makes a settings file the next start reads: the list's limits and the settings file's limit
+// agree, with room for every other owner's settings.
+TEST(PlaylistFile, TheLargestListFitsTheSettingsFileLimit)
+{
+    const std::string text(PlaylistFile::MaxTextLength, '&');
+    PlaylistSettings settings;
+    settings.entries.assign(PlaylistFile::MaxItems, PlaylistEntry{text, {text, text, PlaylistFile::MaxTicks / PlaylistFile::MaxItems}});
+    XmlDocument document;
+    XmlElement root = document.CreateRoot("settings");
+    PlaylistFile::WriteSettings(root.Add("formPlaylist"), settings);
+    const std::uintmax_t otherOwners = std::uintmax_t{2} << 20;
+    EXPECT_LE(document.ToText().size() + otherOwners, XmlDocument::MaxFileSize(XmlFormat::Settings));
+}
+
 TEST(PlaylistFile, TheSettingsReaderTakesTheFirstOfEachKeyAndOnlyWrittenIndexes)
 {
     XmlDocument document;
