@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace
@@ -69,8 +70,9 @@ QString CheckFailureText(InstallerSignature::Result result, const QString &insta
 
 TformUpdate::TformUpdate(const UpdaterSettings &settings, Prompter &prompter, FileChooser &fileChooser,
                          InstallerLauncher &launcher, QWidget *parent)
+    // It opens on top: the control program's tool windows, which stay on top, must not cover it.
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       settings(settings), prompter(prompter), fileChooser(fileChooser), launcher(launcher),
       baseURL(settings.baseURL)
 {
@@ -168,6 +170,19 @@ void TformUpdate::showEvent(QShowEvent *event)
         move(screen->availableGeometry().center() - rect().center());
     // After the window has appeared, not inside its show.
     QTimer::singleShot(0, this, &TformUpdate::FormActivate);
+}
+
+void TformUpdate::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // On top while it is the active window, above the control program's tool windows; not above
+    // the window the operator turns to.
+    if (QWindow *window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, isActiveWindow());
+    if (isActiveWindow())
+        raise();
 }
 
 void TformUpdate::FormActivate()
