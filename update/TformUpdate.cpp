@@ -77,6 +77,15 @@ TformUpdate::TformUpdate(const UpdaterSettings &settings, Prompter &prompter, Fi
       baseURL(settings.baseURL)
 {
     setWindowTitle(QStringLiteral("Vantrel 418 update"));
+    // Whichever window of the updater is active (this one or one of its message boxes) is on top,
+    // above the control program's tool windows; none is above the window the operator turns to.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [](QWindow *focus)
+            {
+                for (QWindow *window : QGuiApplication::topLevelWindows())
+                    if (window->isVisible() && (window->type() == Qt::Window || window->type() == Qt::Dialog))
+                        window->setFlag(Qt::WindowStaysOnTopHint, window == focus);
+            });
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -170,19 +179,6 @@ void TformUpdate::showEvent(QShowEvent *event)
         move(screen->availableGeometry().center() - rect().center());
     // After the window has appeared, not inside its show.
     QTimer::singleShot(0, this, &TformUpdate::FormActivate);
-}
-
-void TformUpdate::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    // On top while it is the active window, above the control program's tool windows; not above
-    // the window the operator turns to.
-    if (QWindow *window = windowHandle())
-        window->setFlag(Qt::WindowStaysOnTopHint, isActiveWindow());
-    if (isActiveWindow())
-        raise();
 }
 
 void TformUpdate::FormActivate()
