@@ -118,6 +118,7 @@ void TformGeneral::LoadWindowState(const XmlElement &element)
     const long long y = element.ReadInt("top") + static_cast<long long>(shift.y());
     // A stored place may be off every screen (a monitor unplugged, a hostile file).
     move(WindowPlacement::FitBounds(this, x, y, width(), height()).topLeft());
+    placed = true;
     rememberedVisible = element.ReadYesNo("visible");
 }
 
@@ -149,7 +150,11 @@ void TformGeneral::HideRemembering()
 void TformGeneral::ShowAndFlash()
 {
     switchShowHide->SetStateOn(true);
-    move(WindowPlacement::FitBounds(this, x(), y(), width(), height()).topLeft());
+    // A window never placed (no stored place) opens at the corner of the main window's client area.
+    if (placed)
+        move(WindowPlacement::FitBounds(this, x(), y(), width(), height()).topLeft());
+    else
+        PlaceInOwnerClientArea(0, 0);
     show();
     raise();
     blinkCount = 6;
@@ -161,6 +166,7 @@ void TformGeneral::PlaceInOwnerClientArea(int left, int top)
     const QWidget *owner = parentWidget();
     const QRect client = owner != nullptr ? WindowPlacement::ClientArea(owner) : QRect();
     move(WindowPlacement::PlaceInClientArea(left, top, size() + WindowPlacement::FrameExtra(this), client));
+    placed = true;
 }
 
 void TformGeneral::timerTimer()
@@ -211,6 +217,7 @@ void TformGeneral::panelTitleMouseDown(bool doubleClick)
 void TformGeneral::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    placed = true;
     FormShow();
 }
 

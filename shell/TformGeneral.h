@@ -49,7 +49,8 @@ public:
     void ShowIfRemembered();
     // Remembers the current visibility, then hides the window.
     void HideRemembering();
-    // Unfolds the window, moves it wholly onto its screen, shows it and blinks its title.
+    // Unfolds the window, moves it wholly onto its screen (a window never placed to the corner of
+    // the owner's client area), shows it and blinks its title.
     void ShowAndFlash();
     // Places the window at (left, top) relative to the owner's client area, within it and wholly
     // on a screen: where a new window opens.
@@ -95,4 +96,7 @@ protected:
 
 private:
     void LayOutTitle();
+
+    // Whether the window has a place of its own: read from a stored state, placed, or shown.
+    bool placed = false;
 };

@@ -533,14 +533,7 @@ void TformMainVantrel418::FormShow()
                        {
                            if (InNormalState())
                            {
-                               // Now that the frame is known, the whole window must fit; the tool
-                               // windows were fitted on their own and stay.
-                               const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height());
-                               if (fitted != QRect(pos(), size()))
-                               {
-                                   move(fitted.topLeft());
-                                   resize(fitted.size());
-                               }
+                               FitWithFrame();
                                lastKnownPos = pos();
                            }
                            // A maximised window still at its normal place has its move to come
@@ -993,9 +986,25 @@ void TformMainVantrel418::StartUpdater()
     ProgramLauncher::Current().StartDetached(ProgramFolder::File("update/update"));
 }
 
+void TformMainVantrel418::FitWithFrame()
+{
+    // The window manager tells the frame after the first show, maybe later than this: until it is
+    // known the fit is taken again at each move.
+    frameFitPending = WindowPlacement::FrameExtra(this).isNull();
+    const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height());
+    if (fitted == QRect(pos(), size()))
+        return;
+    // A fit is not a move the tool windows follow: they were fitted on their own and stay.
+    lastKnownPos += fitted.topLeft() - pos();
+    move(fitted.topLeft());
+    resize(fitted.size());
+}
+
 void TformMainVantrel418::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    if (frameFitPending && following && InNormalState() && isVisible())
+        FitWithFrame();
     if (InNormalState() && isVisible())
         normalBounds.moveTopLeft(pos());
     // Before the first show has completed the tool windows stay placed for lastKnownPos.

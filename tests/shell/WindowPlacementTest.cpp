@@ -160,9 +160,17 @@ std::string StereoSettings(const std::string &main)
 
 } // namespace
 
-// A new system editor opens inside the main window's client area, not over its menu bar.
-TEST_F(WindowPlacementProgram, ANewSystemEditorOpensInsideTheClientArea)
+// A new system editor, and a tool window never placed (a first start), open inside the main
+// window's client area, not over its menu bar.
+TEST_F(WindowPlacementProgram, NewWindowsOpenInsideTheClientArea)
 {
+    Run(
+        [&]
+        {
+            formMaster->ShowAndFlash();
+            QApplication::processEvents();
+            EXPECT_EQ(formMaster->pos(), WindowPlacement::ClientArea(formMainVantrel418).topLeft());
+        });
     WriteSettings(StereoSettings(MainSettings(200, 150, 900, 650, false)));
     Run(
         [&]
