@@ -287,11 +287,20 @@ void TformEffects::LoadWindowState(const XmlElement &element)
         sections[s].second->SetStateOn(visible[s]);
     }
     TformGeneral::LoadWindowState(element);
+    // The state read is channel 2's own: while linked it stays folded and gets it back on unlink.
+    if (channel == 2 && linkedView)
+    {
+        savedShowHide = switchShowHide->StateOn();
+        switchShowHide->SetStateOn(false);
+    }
 }
 
 void TformEffects::SaveWindowState(XmlElement element)
 {
     TformGeneral::SaveWindowState(element);
+    // The link is not stored: channel 2's fold is written as it is without the link.
+    if (channel == 2 && linkedView)
+        element.Find("panelMain").SetText(savedShowHide ? "yes" : "no");
     element.AddYesNo("visibleFlanger", !panelFlanger->isHidden());
     element.AddYesNo("visibleVibrato", !panelVibrato->isHidden());
     element.AddYesNo("visibleChorus", !panelChorus->isHidden());

@@ -156,7 +156,7 @@ TformSystemConfig::TformSystemConfig(QWidget *owner, TSPMSLoudspeakerSystem *sys
     ApplySkin();
     ArrangeForWays();
     ConnectHandlers();
-    move(left, top);
+    PlaceInOwnerClientArea(left, top);
     eName->blockSignals(true);
     eName->setText(QString::fromStdString(system->GetName()));
     eName->blockSignals(false);

@@ -31,7 +31,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -489,14 +488,10 @@ void TformLSSetup::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // Stored bounds may lie off the screens of today.
-    if (QScreen *screen = this->screen())
-    {
-        const QRect area = screen->availableGeometry();
-        resize(std::min(width(), area.width()), std::min(height(), area.height()));
-        move(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - frameGeometry().width())),
-             std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
-    }
+    // Stored bounds may lie off the screens of today or exceed them: the whole frame is fitted.
+    const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height(), parentWidget());
+    resize(fitted.size());
+    move(fitted.topLeft());
     FormShow();
 }
 

@@ -28,6 +28,13 @@ void SetStaysOnTop(QWidget *widget, bool on)
         window->setFlag(Qt::WindowStaysOnTopHint, on);
 }
 
+constexpr char AboveToolWindows[] = "aboveToolWindowsWhileActive";
+
+bool KeptAboveWhileActive(const QWidget *widget)
+{
+    return widget->property(AboveToolWindows).toBool();
+}
+
 } // namespace
 
 DialogStacking::DialogStacking(QWidget *mainWindow) : QObject(mainWindow), mainWindow(mainWindow)
@@ -40,17 +47,37 @@ DialogStacking::~DialogStacking()
     qApp->removeEventFilter(this);
 }
 
+void DialogStacking::KeepAboveToolWindowsWhileActive(QWidget *window)
+{
+    window->setProperty(AboveToolWindows, true);
+}
+
 bool DialogStacking::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate &&
+        type != QEvent::WindowDeactivate)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget == nullptr || !IsModalWindow(widget))
+    if (widget == nullptr || !widget->isWindow())
         return false;
-    if (event->type() == QEvent::Hide)
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
+    {
+        ActivationChanged(widget, type == QEvent::WindowActivate);
+        return false;
+    }
+    if (type == QEvent::Hide && KeptAboveWhileActive(widget))
+    {
+        SetStaysOnTop(widget, false);
+        QTimer::singleShot(0, this, &DialogStacking::RestoreWhenNotNeeded);
+        return false;
+    }
+    if (!IsModalWindow(widget))
+        return false;
+    if (type == QEvent::Hide)
     {
         // The modal loop ends after the hide: look again once it has.
-        QTimer::singleShot(0, this, &DialogStacking::RestoreWhenNoModal);
+        QTimer::singleShot(0, this, &DialogStacking::RestoreWhenNotNeeded);
         return false;
     }
     if (widget == delivering)
@@ -74,19 +101,45 @@ void DialogStacking::ModalShown(QWidget *modal)
         const QPoint centred = mainWindow->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
         modal->move(WindowPlacement::FitToScreens(centred.x(), centred.y(), frame.width(), frame.height()).topLeft());
     }
-    SetStaysOnTop(modal, true);
+    StepDownBelow(modal);
+}
+
+void DialogStacking::ActivationChanged(QWidget *window, bool active)
+{
+    if (KeptAboveWhileActive(window))
+    {
+        if (active)
+        {
+            StepDownBelow(window);
+            window->raise();
+        }
+        else
+        {
+            // Above the tool windows, not above other programs.
+            SetStaysOnTop(window, false);
+        }
+    }
+    else if (active && !IsModalWindow(window))
+        RestoreWhenNotNeeded();
+}
+
+void DialogStacking::StepDownBelow(QWidget *above)
+{
+    SetStaysOnTop(above, true);
     for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != modal && window->isVisible() && !IsModalWindow(window) && StaysOnTop(window) &&
-            window->windowType() != Qt::SplashScreen && window->windowType() != Qt::ToolTip)
+        if (window != above && window->isVisible() && !IsModalWindow(window) && !KeptAboveWhileActive(window) &&
+            StaysOnTop(window) && window->windowType() != Qt::SplashScreen && window->windowType() != Qt::ToolTip)
         {
             SetStaysOnTop(window, false);
             steppedDown.emplace_back(window);
         }
 }
 
-void DialogStacking::RestoreWhenNoModal()
+void DialogStacking::RestoreWhenNotNeeded()
 {
     if (QApplication::activeModalWidget() != nullptr)
+        return;
+    if (const QWidget *active = QApplication::activeWindow(); active != nullptr && KeptAboveWhileActive(active))
         return;
     for (const QPointer<QWidget> &window : steppedDown)
         if (window != nullptr)

@@ -113,17 +113,20 @@ void TformGeneral::LoadWindowState(const XmlElement &element)
     panelMain->setVisible(unfolded);
     switchShowHide->SetStateOn(unfolded);
     UpdateHeight();
-    const int x = element.ReadInt("left");
-    const int y = element.ReadInt("top");
+    const QPoint shift = WindowPlacement::StoredFrame::Shift();
+    const long long x = element.ReadInt("left") + static_cast<long long>(shift.x());
+    const long long y = element.ReadInt("top") + static_cast<long long>(shift.y());
     // A stored place may be off every screen (a monitor unplugged, a hostile file).
-    move(WindowPlacement::FitToScreens(x, y, width(), height()).topLeft());
+    move(WindowPlacement::FitBounds(this, x, y, width(), height()).topLeft());
+    placed = true;
     rememberedVisible = element.ReadYesNo("visible");
 }
 
 void TformGeneral::SaveWindowState(XmlElement element)
 {
-    element.AddInt("left", x());
-    element.AddInt("top", y());
+    const QPoint shift = WindowPlacement::StoredFrame::Shift();
+    element.AddInt("left", x() - shift.x());
+    element.AddInt("top", y() - shift.y());
     element.AddYesNo("panelMain", !panelMain->isHidden());
     element.AddYesNo("visible", rememberedVisible);
 }
@@ -147,11 +150,23 @@ void TformGeneral::HideRemembering()
 void TformGeneral::ShowAndFlash()
 {
     switchShowHide->SetStateOn(true);
-    move(WindowPlacement::FitToScreens(x(), y(), width(), height()).topLeft());
+    // A window never placed (no stored place) opens at the corner of the main window's client area.
+    if (placed)
+        move(WindowPlacement::FitBounds(this, x(), y(), width(), height()).topLeft());
+    else
+        PlaceInOwnerClientArea(0, 0);
     show();
     raise();
     blinkCount = 6;
     timer->start();
+}
+
+void TformGeneral::PlaceInOwnerClientArea(int left, int top)
+{
+    const QWidget *owner = parentWidget();
+    const QRect client = owner != nullptr ? WindowPlacement::ClientArea(owner) : QRect();
+    move(WindowPlacement::PlaceInClientArea(left, top, size() + WindowPlacement::FrameExtra(this), client));
+    placed = true;
 }
 
 void TformGeneral::timerTimer()
@@ -202,6 +217,7 @@ void TformGeneral::panelTitleMouseDown(bool doubleClick)
 void TformGeneral::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    placed = true;
     FormShow();
 }
 

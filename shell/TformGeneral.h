@@ -35,11 +35,12 @@ public:
     virtual void UpdateHeight();
     // The title bar's wallpaper "title", the close glyph "close" and the switch strip "showHide".
     virtual void ApplySkin();
-    // Reads "panelMain", then "left" and "top" (the place is fitted onto a screen), then "visible"
+    // Reads "panelMain", then "left" and "top" (in the stored frame, WindowPlacement::StoredFrame;
+    // the place is fitted onto a screen), then "visible"
     // (into the remembered visibility; the window is not shown or hidden here). A missing key or a
     // position that is no integer throws XmlError.
     virtual void LoadWindowState(const XmlElement &element);
-    // Writes "left", "top", "panelMain" and "visible".
+    // Writes "left", "top" (in the stored frame), "panelMain" and "visible".
     virtual void SaveWindowState(XmlElement element);
     virtual void LoadSettings(const XmlElement &element);
     virtual void SaveSettings(XmlElement element);
@@ -48,8 +49,12 @@ public:
     void ShowIfRemembered();
     // Remembers the current visibility, then hides the window.
     void HideRemembering();
-    // Unfolds the window, moves it wholly onto its screen, shows it and blinks its title.
+    // Unfolds the window, moves it wholly onto its screen (a window never placed to the corner of
+    // the owner's client area), shows it and blinks its title.
     void ShowAndFlash();
+    // Places the window at (left, top) relative to the owner's client area, within it and wholly
+    // on a screen: where a new window opens.
+    void PlaceInOwnerClientArea(int left, int top);
 
     // One blink step of the title: white on an even count, black on an odd one. From 6 the title
     // shows white, black, white, black, white, black, 300 ms each; the step after the last one
@@ -91,4 +96,7 @@ protected:
 
 private:
     void LayOutTitle();
+
+    // Whether the window has a place of its own: read from a stored state, placed, or shown.
+    bool placed = false;
 };

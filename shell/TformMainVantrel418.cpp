@@ -90,18 +90,12 @@ int WindowStateOf(const QWidget *window)
     return 0;
 }
 
-// The element of one tool window in settings.xml: its settings, then its window state, with the
-// position moved by `offset` into the frame of the main window's normal place.
-void WriteToolWindow(XmlElement root, const char *name, TformGeneral *window, QPoint offset)
+// The element of one tool window in settings.xml: its settings, then its window state.
+void WriteToolWindow(XmlElement root, const char *name, TformGeneral *window)
 {
     XmlElement element = root.Add(name);
     window->SaveSettings(element);
     window->SaveWindowState(element);
-    if (offset.isNull())
-        return;
-    for (const auto &[key, delta] : {std::pair{"left", offset.x()}, std::pair{"top", offset.y()}})
-        if (XmlElement position = element.Find(key))
-            position.SetText(std::to_string(position.AsInt() + delta));
 }
 
 void ReadToolWindow(const XmlElement &element, TformGeneral *window)
@@ -431,7 +425,15 @@ void TformMainVantrel418::RestoreSettings()
         const int left = main.ReadInt("left");
         SetMainBounds(left, top, width, height);
         if (main.ReadText("maximized") == "yes")
+        {
             setWindowState(windowState() | Qt::WindowMaximized);
+            // Where the maximised window will lie: the windows stored for the normal place are
+            // read back for it and fitted there; the start follows the rest of its move.
+            const QRect frame(normalBounds.topLeft(), normalBounds.size() + WindowPlacement::FrameExtra(this));
+            lastKnownPos = WindowPlacement::AvailableAreaFor(frame.x(), frame.y(), frame.width(), frame.height())
+                               .topLeft();
+        }
+        const WindowPlacement::StoredFrame frame(lastKnownPos - normalBounds.topLeft());
         settingsVBAP->LoadFromXML(root.Child("formVBAP"));
         settingsSPMS->LoadFromXML(root.Child("formSPMS"));
         for (const auto &[name, window] : toolWindows)
@@ -542,18 +544,15 @@ void TformMainVantrel418::FormShow()
                        {
                            if (InNormalState())
                            {
-                               // Now that the frame is known, the whole window must fit; the tool
-                               // windows were fitted on their own and stay.
-                               const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height());
-                               if (fitted != QRect(pos(), size()))
-                               {
-                                   move(fitted.topLeft());
-                                   resize(fitted.size());
-                               }
+                               FitWithFrame();
                                lastKnownPos = pos();
                            }
+                           // A maximised window still at its normal place has its move to come
+                           // from the window manager: that move is followed when it comes.
+                           const bool maximisePending = !InNormalState() && pos() == normalBounds.topLeft();
                            following = true;
-                           FollowMainWindow();
+                           if (!maximisePending)
+                               FollowMainWindow();
                            if (closePending)
                                CloseWhenPossible();
                        });
@@ -696,8 +695,8 @@ void TformMainVantrel418::BasicLayoutStereo()
 
 void TformMainVantrel418::PlaceInClientArea(TformGeneral *window, int x, int y)
 {
-    const QRect client(mdiArea->mapToGlobal(QPoint(0, 0)), mdiArea->size());
-    window->move(WindowPlacement::FitInto(x, y, window->width(), window->height(), client).topLeft());
+    const QPoint client = mdiArea->mapToGlobal(QPoint(0, 0));
+    window->PlaceInOwnerClientArea(x - client.x(), y - client.y());
 }
 
 std::vector<TformGeneral *> TformMainVantrel418::SpatialLayoutWindows()
@@ -977,6 +976,7 @@ bool TformMainVantrel418::HH(int command, int data)
     if (formHelp == nullptr)
     {
         formHelp = new TformHelp(this);
+        DialogStacking::KeepAboveToolWindowsWhileActive(formHelp);
         // Beside the main window where the screen has room, else over it; wholly on the screen.
         const QRect main = frameGeometry();
         const QSize frame = formHelp->size() + WindowPlacement::FrameExtra(formHelp, this);
@@ -998,9 +998,25 @@ void TformMainVantrel418::StartUpdater()
     ProgramLauncher::Current().StartDetached(ProgramFolder::File("update/update"));
 }
 
+void TformMainVantrel418::FitWithFrame()
+{
+    // The window manager tells the frame after the first show, maybe later than this: until it is
+    // known the fit is taken again at each move.
+    frameFitPending = WindowPlacement::FrameExtra(this).isNull();
+    const QRect fitted = WindowPlacement::FitBounds(this, x(), y(), width(), height());
+    if (fitted == QRect(pos(), size()))
+        return;
+    // A fit is not a move the tool windows follow: they were fitted on their own and stay.
+    lastKnownPos += fitted.topLeft() - pos();
+    move(fitted.topLeft());
+    resize(fitted.size());
+}
+
 void TformMainVantrel418::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    if (frameFitPending && following && InNormalState() && isVisible())
+        FitWithFrame();
     if (InNormalState() && isVisible())
         normalBounds.moveTopLeft(pos());
     // Before the first show has completed the tool windows stay placed for lastKnownPos.
@@ -1087,10 +1103,11 @@ void TformMainVantrel418::SaveSettingsFile()
     XmlElement root = document.CreateRoot("settings");
     root.AddText("mode", formVBAP != nullptr ? "VBAP" : "SPMS");
     XmlElement main = root.Add("formMain");
-    // The bounds of the normal state; the tool windows are written in the same frame, as they lie
-    // when the main window is there (a maximised main window has moved them along).
+    // The bounds of the normal state; the tool windows and the system editors are written in the
+    // same frame, as they lie when the main window is there (a maximised main window has moved
+    // them along).
     const QRect bounds = NormalBounds();
-    const QPoint toolOffset = bounds.topLeft() - lastKnownPos;
+    const WindowPlacement::StoredFrame frame(lastKnownPos - bounds.topLeft());
     main.AddInt("left", bounds.x());
     main.AddInt("top", bounds.y());
     main.AddInt("width", bounds.width());
@@ -1107,21 +1124,21 @@ void TformMainVantrel418::SaveSettingsFile()
     SPMSRoom->SaveToXML(root.Add("SPMSRoom"));
     DeleteGlobal(SPMSRoom);
 
-    WriteToolWindow(root, "formMaster", formMaster, toolOffset);
-    WriteToolWindow(root, "formEqualizer", formEqualizer, toolOffset);
-    WriteToolWindow(root, "formVirtualRoom", formVirtualRoom, toolOffset);
-    WriteToolWindow(root, "formMonitor", formMonitor, toolOffset);
-    WriteToolWindow(root, "formAutoMove", formAutoMove, toolOffset);
-    WriteToolWindow(root, "formEffects1", formEffects1, toolOffset);
+    WriteToolWindow(root, "formMaster", formMaster);
+    WriteToolWindow(root, "formEqualizer", formEqualizer);
+    WriteToolWindow(root, "formVirtualRoom", formVirtualRoom);
+    WriteToolWindow(root, "formMonitor", formMonitor);
+    WriteToolWindow(root, "formAutoMove", formAutoMove);
+    WriteToolWindow(root, "formEffects1", formEffects1);
     DeleteGlobal(formEffects1);
-    WriteToolWindow(root, "formEffects2", formEffects2, toolOffset);
+    WriteToolWindow(root, "formEffects2", formEffects2);
     DeleteGlobal(formEffects2);
-    WriteToolWindow(root, "formSpatialEffects1", formSpatialEffects1, toolOffset);
+    WriteToolWindow(root, "formSpatialEffects1", formSpatialEffects1);
     DeleteGlobal(formSpatialEffects1);
-    WriteToolWindow(root, "formSpatialEffects2", formSpatialEffects2, toolOffset);
+    WriteToolWindow(root, "formSpatialEffects2", formSpatialEffects2);
     DeleteGlobal(formSpatialEffects2);
-    WriteToolWindow(root, "formRecord", formRecord, toolOffset);
-    WriteToolWindow(root, "formPlaylist", formPlaylist, toolOffset);
+    WriteToolWindow(root, "formRecord", formRecord);
+    WriteToolWindow(root, "formPlaylist", formPlaylist);
     formLSSetup->SaveSettings(root.Add("formLSSetup"));
     Joysticks::j1->SaveToXML(root.Add("j1"));
     DeleteGlobal(Joysticks::j1);
@@ -1129,8 +1146,8 @@ void TformMainVantrel418::SaveSettingsFile()
     DeleteGlobal(Joysticks::j2);
     Joysticks::j3->SaveToXML(root.Add("j3"));
     DeleteGlobal(Joysticks::j3);
-    WriteToolWindow(root, "formInputMixer", formInputMixer, toolOffset);
-    WriteToolWindow(root, "formOutputMixer", formOutputMixer, toolOffset);
+    WriteToolWindow(root, "formInputMixer", formInputMixer);
+    WriteToolWindow(root, "formOutputMixer", formOutputMixer);
     settingsGlobal->SaveToXML(root.Add("globalSettings"));
     DeleteGlobal(settingsGlobal);
     formSyncSetup->SaveSettings(root.Add("midiSettings"));

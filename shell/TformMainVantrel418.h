@@ -140,6 +140,8 @@ private:
     void CloseWhenPossible();
     void ReconnectWhenPossible();
     void WriteLayoutBounds(XmlElement element, const QWidget *window, int state) const;
+    // Fits the window whole, frame included, onto the screens at start-up.
+    void FitWithFrame();
 
     TformHelp *formHelp = nullptr;
     bool shown = false;
@@ -151,6 +153,7 @@ private:
     bool reconnectPending = false;
     bool firmwareBusy = false;
     bool following = false;
+    bool frameFitPending = false;
     // The main window's place for which the tool windows are placed (they follow its moves).
     QPoint lastKnownPos;
     QRect normalBounds;

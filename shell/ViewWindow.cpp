@@ -11,23 +11,60 @@ ViewWindow::ViewWindow(QMdiArea *area, const QString &caption)
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (area != nullptr)
+    {
         area->addSubWindow(this);
+        area->viewport()->installEventFilter(this);
+    }
 }
 
 void ViewWindow::Place(int left, int top, int width, int height, int state)
 {
+    placing = true;
     showNormal();
-    // Stored bounds are kept within the document area once it has its size.
-    const QMdiArea *area = mdiArea();
-    const QSize room = area != nullptr ? area->viewport()->size() : QSize();
-    if (room.width() > 1 && room.height() > 1)
-        setGeometry(WindowPlacement::FitInto(left, top, width, height, QRect(QPoint(0, 0), room)));
-    else
-        setGeometry(left, top, std::max(1, width), std::max(1, height));
+    placed = QRect(left, top, width, height);
+    fitPending = true;
+    FitPlaced();
     if (state == 2)
         showMaximized();
     else if (state == 1)
         showMinimized();
+    placing = false;
+}
+
+void ViewWindow::FitPlaced()
+{
+    const QMdiArea *area = mdiArea();
+    const QSize room = area != nullptr ? area->viewport()->size() : QSize();
+    const bool saved = placing;
+    placing = true;
+    if (room.width() > 1 && room.height() > 1)
+        setGeometry(WindowPlacement::FitInto(placed.left(), placed.top(), placed.width(), placed.height(),
+                                             QRect(QPoint(0, 0), room)));
+    else
+        setGeometry(placed.left(), placed.top(), std::max(1, placed.width()), std::max(1, placed.height()));
+    placing = saved;
+}
+
+void ViewWindow::moveEvent(QMoveEvent *event)
+{
+    QMdiSubWindow::moveEvent(event);
+    if (!placing && State() == 0)
+        fitPending = false;
+}
+
+void ViewWindow::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (!placing && State() == 0)
+        fitPending = false;
+}
+
+bool ViewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && fitPending && State() == 0 && mdiArea() != nullptr &&
+        watched == mdiArea()->viewport())
+        FitPlaced();
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 int ViewWindow::State() const

@@ -16,7 +16,9 @@ public:
     ViewWindow(QMdiArea *area, const QString &caption);
 
     // Places the window at the bounds, then gives it the state (0 normal, 1 minimised,
-    // 2 maximised).
+    // 2 maximised). The bounds are fitted whole into the document area, and fitted again from the
+    // same bounds whenever the area changes its size until the window is moved or resized
+    // otherwise: at start-up the area has no size yet, or not its final one.
     void Place(int left, int top, int width, int height, int state);
     // 0 normal, 1 minimised, 2 maximised.
     int State() const;
@@ -26,4 +28,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FitPlaced();
+
+    // The bounds Place was given while they are still to be fitted to the area.
+    QRect placed;
+    bool fitPending = false;
+    bool placing = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -90,9 +91,55 @@ QSize FrameExtra(const QWidget *window, const QWidget *like)
 QRect FitBounds(const QWidget *window, long long left, long long top, long long width, long long height,
                 const QWidget *like)
 {
-    const QSize extra = FrameExtra(window, like);
+    return FitWithFrame(left, top, width, height, FrameExtra(window, like));
+}
+
+QRect FitWithFrame(long long left, long long top, long long width, long long height, QSize extra)
+{
     const QRect frame = FitToScreens(left, top, Bounded(width) + extra.width(), Bounded(height) + extra.height());
     return QRect(frame.topLeft(), (frame.size() - extra).expandedTo(QSize(1, 1)));
+}
+
+QRect ClientArea(const QWidget *mainWindow)
+{
+    const auto *main = qobject_cast<const QMainWindow *>(mainWindow);
+    if (const QWidget *central = main != nullptr ? main->centralWidget() : nullptr)
+        return QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
+    const QRect contents = mainWindow->contentsRect();
+    return QRect(mainWindow->mapToGlobal(contents.topLeft()), contents.size());
+}
+
+QPoint PlaceInClientArea(long long left, long long top, QSize frame, const QRect &client)
+{
+    long long x = Bounded(left);
+    long long y = Bounded(top);
+    if (!client.isEmpty())
+    {
+        const QRect inside = FitInto(client.left() + x, client.top() + y, frame.width(), frame.height(), client);
+        x = inside.left();
+        y = inside.top();
+    }
+    return FitToScreens(x, y, frame.width(), frame.height()).topLeft();
+}
+
+namespace
+{
+QPoint storedShift;
+}
+
+StoredFrame::StoredFrame(QPoint shift) : previous(storedShift)
+{
+    storedShift = shift;
+}
+
+StoredFrame::~StoredFrame()
+{
+    storedShift = previous;
+}
+
+QPoint StoredFrame::Shift()
+{
+    return storedShift;
 }
 
 } // namespace WindowPlacement

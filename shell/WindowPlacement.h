@@ -25,4 +25,33 @@ QSize FrameExtra(const QWidget *window, const QWidget *like = nullptr);
 // within the frame), fitted so that the whole frame lies on a screen.
 QRect FitBounds(const QWidget *window, long long left, long long top, long long width, long long height,
                 const QWidget *like = nullptr);
+// FitBounds for a frame that adds `extra` to the size.
+QRect FitWithFrame(long long left, long long top, long long width, long long height, QSize extra);
+
+// The client area of a main window in screen coordinates: its central widget's when it has one,
+// else its contents'.
+QRect ClientArea(const QWidget *mainWindow);
+// Where a window whose frame has the size `frame` opens when it is placed at (left, top) relative
+// to the client area: moved as little as possible to lie within the client area, then wholly onto
+// the screens. An empty client area leaves (left, top) as screen coordinates.
+QPoint PlaceInClientArea(long long left, long long top, QSize frame, const QRect &client);
+
+// The frame stored places are written in, relative to where the windows lie: while one exists,
+// a stored place p is the window's place p + shift. The main window uses it to store the tool
+// windows for its normal place while it is maximised, and to read them back for the place it
+// will have.
+class StoredFrame
+{
+public:
+    explicit StoredFrame(QPoint shift);
+    ~StoredFrame();
+    StoredFrame(const StoredFrame &) = delete;
+    StoredFrame &operator=(const StoredFrame &) = delete;
+
+    // The shift of the innermost StoredFrame; (0, 0) when there is none.
+    static QPoint Shift();
+
+private:
+    QPoint previous;
+};
 } // namespace WindowPlacement

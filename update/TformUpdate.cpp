@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace
@@ -94,12 +95,22 @@ QString CheckFailureText(InstallerSignature::Result result, const QString &insta
 
 TformUpdate::TformUpdate(const UpdaterSettings &settings, Prompter &prompter, FileChooser &fileChooser,
                          InstallerLauncher &launcher, QWidget *parent)
+    // It opens on top: the control program's tool windows, which stay on top, must not cover it.
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       settings(settings), prompter(prompter), fileChooser(fileChooser), launcher(launcher),
       baseURL(settings.baseURL)
 {
     setWindowTitle(QStringLiteral("Vantrel 418 update"));
+    // Whichever window of the updater is active (this one or one of its message boxes) is on top,
+    // above the control program's tool windows; none is above the window the operator turns to.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [](QWindow *focus)
+            {
+                for (QWindow *window : QGuiApplication::topLevelWindows())
+                    if (window->isVisible() && (window->type() == Qt::Window || window->type() == Qt::Dialog))
+                        window->setFlag(Qt::WindowStaysOnTopHint, window == focus);
+            });
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);

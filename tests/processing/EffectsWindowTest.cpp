@@ -259,4 +259,31 @@ TEST_F(EffectsWindows, SettingsAndWindowStateRoundTripAndADamagedElementChangesN
     EXPECT_TRUE(Writes().empty());
 }
 
+// The link is not stored: channel 2's window state, written while linked and read back into a
+// window that is unlinked (after a restart) or linked (a layout applied meanwhile), is its own fold.
+TEST_F(EffectsWindows, ChannelTwosStoredFoldIsItsOwnWhetherLinkedOrNot)
+{
+    for (const bool unfolded : {true, false})
+    {
+        two->switchShowHide->SetStateOn(unfolded);
+        one->switchStereoLink->SetStateOn(true);
+        XmlDocument settings;
+        XmlElement element = settings.CreateRoot("formEffects2");
+        two->SaveWindowState(element);
+        EXPECT_EQ(element.ReadText("panelMain"), unfolded ? "yes" : "no");
+
+        TformEffects restarted(nullptr, 2);
+        restarted.LoadWindowState(element);
+        EXPECT_EQ(restarted.panelMain->isHidden(), !unfolded) << unfolded;
+        EXPECT_EQ(restarted.switchShowHide->StateOn(), unfolded) << unfolded;
+
+        // Read while linked it stays folded, and unlinking shows what was read.
+        element.Find("panelMain").SetText(unfolded ? "no" : "yes");
+        two->LoadWindowState(element);
+        EXPECT_TRUE(two->panelMain->isHidden()) << unfolded;
+        one->switchStereoLink->SetStateOn(false);
+        EXPECT_EQ(two->panelMain->isHidden(), unfolded) << unfolded;
+    }
+}
+
 } // namespace

@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -149,11 +151,21 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
             Item("Basic2")->trigger();
             QApplication::processEvents();
             const QPoint stereoClient = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
-            EXPECT_EQ(formInputMixer->pos(), stereoClient);
+            // The main window is larger than the test screen (800 x 600): what the client area
+            // places is then moved as little as possible to lie on the screen.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const auto onScreen = [&screen](QPoint place, const QWidget *window)
+            {
+                return QPoint(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - window->width())),
+                              std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - window->height())));
+            };
+            EXPECT_EQ(formInputMixer->pos(), onScreen(stereoClient, formInputMixer));
             // Beside the input mixer, unless that would reach past the client area's right edge.
             EXPECT_EQ(formOutputMixer->pos(),
-                      stereoClient +
-                          QPoint(std::min(formInputMixer->width(), area->width() - formOutputMixer->width()), 0));
+                      onScreen(stereoClient + QPoint(std::min(formInputMixer->width(),
+                                                              area->width() - formOutputMixer->width()),
+                                                     0),
+                               formOutputMixer));
             EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn());
             EXPECT_EQ(formSPMS->geometry(), QRect(formInputMixer->width(), formOutputMixer->height(),
                                                   area->width() - formInputMixer->width() - 4,

@@ -3,8 +3,11 @@
 // centred on the main window, basic layouts inside the client area, menus with mnemonics.
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
+#include "processing/TSPMSRoom.h"
 #include "processing/TformOutputMixer.h"
+#include "processing/TformSPMS.h"
 #include "shell/TformGeneral.h"
+#include "shell/TformHelp.h"
 #include "shell/TformMainVantrel418.h"
 #include "shell/WindowPlacement.h"
 #include "tests/shell/ProgramFixture.h"
@@ -17,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -92,7 +96,179 @@ TEST(WindowPlacement, HostileRectanglesAreFittedOntoAScreen)
     EXPECT_EQ(WindowPlacement::FitToScreens(10, 20, 300, 200), QRect(10, 20, 300, 200));
 }
 
+// A frame that adds to the size (title bar and borders) is fitted with the window: the whole
+// frame lies on the screen, and so does a window placed relative to a client area.
+TEST(WindowPlacement, TheWholeFrameIsFittedAndNewWindowsOpenInsideTheClientArea)
+{
+    const QRect area = Available();
+    const QSize extra(8, 30);
+    struct Fit
+    {
+        const char *title;
+        long long left, top, width, height;
+    };
+    const Fit fits[] = {
+        {"taller than the screen", area.left(), area.top(), 600, area.height() + 200},
+        {"bottom row below the edge", area.left() + 10, area.bottom() - 100, 600, 400},
+        {"exactly the screen", area.left(), area.top(), area.width(), area.height()},
+        {"hostile", -99999, 99999, 2147483647LL, 2147483647LL},
+    };
+    for (const Fit &f : fits)
+    {
+        const QRect bounds = WindowPlacement::FitWithFrame(f.left, f.top, f.width, f.height, extra);
+        EXPECT_TRUE(area.contains(QRect(bounds.topLeft(), bounds.size() + extra))) << f.title;
+    }
+    EXPECT_EQ(WindowPlacement::FitWithFrame(area.left() + 10, area.top() + 10, 300, 200, extra),
+              QRect(area.left() + 10, area.top() + 10, 300, 200));
+
+    const QRect client(area.left() + 50, area.top() + 40, 500, 400);
+    struct Place
+    {
+        const char *title;
+        long long left, top;
+        QSize frame;
+        QPoint expected;
+    };
+    const Place places[] = {
+        {"the client's corner", 0, 0, QSize(200, 100), client.topLeft()},
+        {"relative to the client", 30, 40, QSize(200, 100), client.topLeft() + QPoint(30, 40)},
+        {"past the client's corner", 450, 350, QSize(200, 100), client.bottomRight() - QPoint(199, 99)},
+        {"left of and above the client", -50, -50, QSize(200, 100), client.topLeft()},
+        {"larger than the client", 10, 10, QSize(600, 450), client.topLeft()},
+    };
+    for (const Place &p : places)
+        EXPECT_EQ(WindowPlacement::PlaceInClientArea(p.left, p.top, p.frame, client), p.expected) << p.title;
+    // Without a client area the place is on the screens.
+    EXPECT_EQ(WindowPlacement::PlaceInClientArea(area.left() + 5, area.top() + 6, QSize(50, 50), QRect()),
+              area.topLeft() + QPoint(5, 6));
+    EXPECT_TRUE(area.contains(
+        QRect(WindowPlacement::PlaceInClientArea(-99999, 99999, QSize(50, 50), QRect()), QSize(50, 50))));
+}
+
 using WindowPlacementProgram = ProgramFixture;
+
+namespace
+{
+
+// The full settings in stereo mode, the main window's element replaced.
+std::string StereoSettings(const std::string &main)
+{
+    std::string text = SettingsWith(main, 0, 0);
+    text.replace(text.find("<mode>VBAP</mode>"), 17, "<mode>SPMS</mode>");
+    return text;
+}
+
+} // namespace
+
+// A new system editor, and a tool window never placed (a first start), open inside the main
+// window's client area, not over its menu bar.
+TEST_F(WindowPlacementProgram, NewWindowsOpenInsideTheClientArea)
+{
+    Run(
+        [&]
+        {
+            formMaster->ShowAndFlash();
+            QApplication::processEvents();
+            EXPECT_EQ(formMaster->pos(), WindowPlacement::ClientArea(formMainVantrel418).topLeft());
+        });
+    WriteSettings(StereoSettings(MainSettings(200, 150, 900, 650, false)));
+    Run(
+        [&]
+        {
+            const int before = SPMSRoom->GetSystemCount();
+            SPMSRoom->AddSystem(1, 0, 0);
+            ASSERT_EQ(SPMSRoom->GetSystemCount(), before + 1);
+            TformGeneral *editor = SPMSRoom->GetSystemConfig(before);
+            editor->ShowAndFlash();
+            QApplication::processEvents();
+            const QRect client = WindowPlacement::ClientArea(formMainVantrel418);
+            EXPECT_EQ(editor->pos(), client.topLeft());
+        });
+}
+
+// In stereo mode with the main window maximised, and in spatial mode normal, the system editors and
+// the tool windows come back where they were left over two restarts, those at the screen's edges
+// too, wholly on the screen.
+TEST_F(WindowPlacementProgram, EditorsAndToolWindowsComeBackWhereTheyWereLeft)
+{
+    const QRect area = Available();
+    for (const bool maximized : {true, false})
+    {
+        WriteSettings(StereoSettings(MainSettings(529, 233, 800, 600, maximized)));
+        QPoint editorLeft;
+        QPoint mixerRight;
+        for (int start = 0; start < 3; ++start)
+            Run(
+                [&]
+                {
+                    ASSERT_GE(SPMSRoom->GetSystemCount(), 1);
+                    TformGeneral *editor = SPMSRoom->GetSystemConfig(0);
+                    if (start == 0)
+                    {
+                        editor->ShowAndFlash();
+                        formOutputMixer->ShowAndFlash();
+                        editor->move(area.left(), area.top() + 300);
+                        formOutputMixer->move(area.right() + 1 - formOutputMixer->width(), area.top() + 50);
+                        editorLeft = editor->pos();
+                        mixerRight = formOutputMixer->pos();
+                        return;
+                    }
+                    EXPECT_EQ(editor->pos(), editorLeft) << maximized << start;
+                    EXPECT_EQ(formOutputMixer->pos(), mixerRight) << maximized << start;
+                    EXPECT_TRUE(editor->isVisible()) << maximized << start;
+                    EXPECT_TRUE(area.contains(editor->frameGeometry())) << maximized << start;
+                    EXPECT_TRUE(area.contains(formOutputMixer->frameGeometry())) << maximized << start;
+                });
+    }
+}
+
+// The stereo setup view with hostile stored bounds comes up wholly inside the document area.
+TEST_F(WindowPlacementProgram, AViewWithHostileBoundsComesUpInsideTheDocumentArea)
+{
+    const char *const views[] = {
+        "<formSPMS><left>-99999</left><top>-99999</top><width>420</width><height>420</height><state>norm</state>",
+        "<formSPMS><left>99999</left><top>99999</top><width>99999</width><height>99999</height><state>norm</state>",
+    };
+    for (const char *view : views)
+    {
+        std::string text = StereoSettings(MainSettings(100, 100, 900, 700, false));
+        const std::size_t at = text.find("<formSPMS>");
+        text.replace(at, text.find("<colorBackground>", at) - at, view);
+        WriteSettings(text);
+        Run(
+            [&]
+            {
+                ASSERT_NE(formSPMS, nullptr);
+                const QRect room(QPoint(0, 0), formMainVantrel418->mdiArea->viewport()->size());
+                EXPECT_TRUE(room.contains(formSPMS->geometry())) << view;
+                EXPECT_TRUE(formSPMS->isVisible()) << view;
+            });
+    }
+}
+
+// The help window, while it is active, has the tool windows step down below it; they are on top
+// again once the main window is active.
+TEST_F(WindowPlacementProgram, TheHelpWindowIsAboveTheToolWindowsWhileActive)
+{
+    Run(
+        [&]
+        {
+            formMaster->ShowAndFlash();
+            QApplication::processEvents();
+            formMainVantrel418->HH(0, 0);
+            auto *help = formMainVantrel418->findChild<TformHelp *>();
+            ASSERT_NE(help, nullptr);
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), help);
+            EXPECT_TRUE(StaysOnTop(help));
+            EXPECT_FALSE(StaysOnTop(formMaster));
+            formMainVantrel418->activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), formMainVantrel418);
+            EXPECT_TRUE(StaysOnTop(formMaster));
+            EXPECT_FALSE(StaysOnTop(help));
+        });
+}
 
 TEST_F(WindowPlacementProgram, HostileMainWindowAndToolGeometryIsFittedAndWrittenBackFitted)
 {
@@ -249,7 +425,12 @@ TEST_F(WindowPlacementProgram, BasicLayoutsStayInsideTheClientArea)
             formMainVantrel418->findChild<QAction *>("Basic2")->trigger();
             QApplication::processEvents();
             const QRect stereoClient(area->mapToGlobal(QPoint(0, 0)), area->size());
-            EXPECT_EQ(formInputMixer->pos(), stereoClient.topLeft());
+            // A window wider than the screen (the test screen is 800 pixels wide) keeps its left
+            // edge on the screen.
+            EXPECT_EQ(formInputMixer->pos(),
+                      QPoint(std::max(Available().left(),
+                                      std::min(stereoClient.left(), Available().right() + 1 - formInputMixer->width())),
+                             stereoClient.top()));
             ASSERT_GT(formInputMixer->width() + formOutputMixer->width(), stereoClient.width());
             for (QWidget *mixer : {static_cast<QWidget *>(formInputMixer), static_cast<QWidget *>(formOutputMixer)})
                 EXPECT_LE(mixer->geometry().right(), stereoClient.right()) << mixer->windowTitle().toStdString();
