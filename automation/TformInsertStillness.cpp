@@ -1,15 +1,15 @@
 #include "automation/TformInsertStillness.h"
 
 #include "automation/RecordedSequence.h"
+#include "widgets/TSpeedButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <algorithm>
 
 TformInsertStillness::TformInsertStillness(QWidget *owner, const RecordedSequence &sequence)
-    : QDialog(owner), meInsert(new QLineEdit(this)), sbPlus(new QToolButton(this)), sbMinus(new QToolButton(this)),
+    : QDialog(owner), meInsert(new QLineEdit(this)), sbPlus(new TSpeedButton(this)), sbMinus(new TSpeedButton(this)),
       lLength(new QLabel("00:00.000", this)), Button1(new QPushButton("OK", this)),
       Button2(new QPushButton("Cancel", this)), pointCount(sequence.PointCount())
 {
