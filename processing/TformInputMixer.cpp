@@ -59,11 +59,11 @@ TformInputMixer::TformInputMixer(QWidget *owner)
     switchShowHideEQ->setToolTip("Equalisers");
     Caption(panelMixer, "EQ", QRect(288, 24, 28, 12));
     // The two input meters with their dB scale between them, each named under it.
-    meter1 = LevelMeter(panelMixer, "meter1", QRect(261, 46, 14, 190));
-    meterScale = LevelScale(panelMixer, "meterScale", QRect(275, 46, 22, 190));
-    meter2 = LevelMeter(panelMixer, "meter2", QRect(297, 46, 14, 190));
-    Caption(panelMixer, "In 1", QRect(258, 238, 20, 14));
-    Caption(panelMixer, "In 2", QRect(294, 238, 20, 14));
+    meter1 = LevelMeter(panelMixer, "meter1", QRect(258, 46, 14, 190));
+    meterScale = LevelScale(panelMixer, "meterScale", QRect(272, 46, 18, 190));
+    meter2 = LevelMeter(panelMixer, "meter2", QRect(290, 46, 14, 190));
+    Caption(panelMixer, "In 1", QRect(253, 238, 24, 14));
+    Caption(panelMixer, "In 2", QRect(285, 238, 24, 14));
     led1 = ClipLed(panelMixer, "led1", QRect(266, 260, 16, 16));
     Caption(panelMixer, "In 1", QRect(284, 262, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
     ledM = ClipLed(panelMixer, "ledM", QRect(266, 280, 16, 16));
