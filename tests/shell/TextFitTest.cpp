@@ -6,7 +6,9 @@
 #include "automation/TformRecord.h"
 #include "automation/TformSyncSetup.h"
 #include "motion/TformJoystickOptions.h"
+#include "processing/TSPMSLoudspeakerSystem.h"
 #include "processing/TSPMSRoom.h"
+#include "processing/TformOutputMixer.h"
 #include "processing/TformSystemConfig.h"
 #include "scene/TformCalibration.h"
 #include "scene/TformLSSetup.h"
@@ -100,12 +102,19 @@ TEST_F(TextFitProgram, EveryCaptionOfEveryWindowOfBothModesIsReadable)
                       ASSERT_NE(SPMSRoom, nullptr);
                       for (int ways : {3, 2, 1})
                           SPMSRoom->AddSystem(ways, 0, 0);
+                      // A name longer than a mixer strip.
+                      SPMSRoom->GetSystem(0)->SetName("Left main loudspeakers");
+                      formOutputMixer->RefreshStrips();
                       std::vector<QWidget *> stereo = ToolWindows();
                       stereo.push_back(formMainVantrel418);
                       for (int i = 0; i < 3; ++i)
                           stereo.push_back(SPMSRoom->GetSystemEditor(i));
                       CheckShown(stereo, findings);
                       windowsChecked += static_cast<int>(stereo.size());
+                      // The output mixer at its narrowest with a link switch: two strips.
+                      SPMSRoom->RemoveSystem(2);
+                      formOutputMixer->RefreshStrips();
+                      CheckShown({formOutputMixer}, findings);
                   }),
               0);
     EXPECT_GT(windowsChecked, 30);
