@@ -1,15 +1,15 @@
 #include "automation/TformInsertStillness.h"
 
 #include "automation/RecordedSequence.h"
+#include "widgets/TSpeedButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <algorithm>
 
 TformInsertStillness::TformInsertStillness(QWidget *owner, const RecordedSequence &sequence)
-    : QDialog(owner), meInsert(new QLineEdit(this)), sbPlus(new QToolButton(this)), sbMinus(new QToolButton(this)),
+    : QDialog(owner), meInsert(new QLineEdit(this)), sbPlus(new TSpeedButton(this)), sbMinus(new TSpeedButton(this)),
       lLength(new QLabel("00:00.000", this)), Button1(new QPushButton("OK", this)),
       Button2(new QPushButton("Cancel", this)), pointCount(sequence.PointCount())
 {
@@ -30,9 +30,9 @@ TformInsertStillness::TformInsertStillness(QWidget *owner, const RecordedSequenc
     sbPlus->setText("+");
     sbPlus->setGeometry(166, 10, 22, 20);
     auto *length = new QLabel("Length", this);
-    length->setGeometry(10, 40, 40, 20);
+    length->setGeometry(10, 40, 46, 20);
     lLength->setObjectName("lLength");
-    lLength->setGeometry(54, 40, 120, 20);
+    lLength->setGeometry(60, 40, 120, 20);
     Button1->setObjectName("Button1");
     Button1->setGeometry(30, 72, 68, 24);
     Button1->setDefault(true);

@@ -3,6 +3,7 @@
 #include "automation/EventDispatcher.h"
 #include "automation/MIDIDispatcher.h"
 #include "shell/ToolControls.h"
+#include "widgets/TSpeedButton.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -159,9 +160,9 @@ std::vector<MenuEntry> AddMenuEntries()
 
 TformSyncSetup::TformSyncSetup(QWidget *owner)
     : QDialog(owner), pc(new QTabWidget(this)), cbIns(new QComboBox), meOffset(new QLineEdit),
-      sbPlus(new QToolButton), sbMinus(new QToolButton), stT(new QLabel("00:00:00:00")), lFps(new QLabel("--")),
+      sbPlus(new TSpeedButton), sbMinus(new TSpeedButton), stT(new QLabel("00:00:00:00")), lFps(new QLabel("--")),
       lv(new QTreeWidget), bAdd(new QPushButton("Add...")), bDelete(new QPushButton("Delete")),
-      cbCH(new QComboBox), cbCC(new QComboBox), sbLearn(new QToolButton), tbAcceleration(new QSlider(Qt::Horizontal)),
+      cbCH(new QComboBox), cbCC(new QComboBox), sbLearn(new TSpeedButton), tbAcceleration(new QSlider(Qt::Horizontal)),
       bOK(new QPushButton("OK")), bCancel(new QPushButton("Cancel")), bApply(new QPushButton("Apply")),
       timer(new QTimer(this)), PopupMenu1(new QMenu(this)), midi(MIDIDispatcher::GetInstance())
 {

@@ -7,9 +7,9 @@
 class QToolButton;
 class QWidget;
 
-// What the trajectory editor and the playlist share: their speed buttons, small square tool
-// buttons with a skin glyph that show their down state (the checkable ones stay down until
-// clicked again), and the scene lock around their uses of a trajectory attached to the scene.
+// What the trajectory editor and the playlist share: their speed buttons (the kit's TSpeedButton
+// with a 16-pixel skin glyph; the checkable ones stay down until clicked again), and the scene
+// lock around their uses of a trajectory attached to the scene.
 namespace TransportControls
 {
 

@@ -23,7 +23,7 @@ namespace
 {
 
 constexpr int LeftWidth = 213;
-constexpr int RightWidth = 283;
+constexpr int RightWidth = 295; // the spin knob clear of the right frame
 constexpr int MainHeight = 174;
 constexpr int HeaderHeight = 16;
 constexpr int RowHeight = 52;
@@ -54,7 +54,8 @@ TformAutoMove::TformAutoMove(QWidget *owner)
     for (TQORPanel *panel : {panelLeft, panelRight})
     {
         panel->SetPanelStyle(psPanel);
-        panel->SetPanelEdges(peLeft | peTop | peRight | peBottom);
+        // No top frame: the column captions stand in the top band, where its lines would cross them.
+        panel->SetPanelEdges(peLeft | peRight | peBottom);
         panel->Loaded();
     }
     panelLeft->setObjectName("panelLeft");
@@ -72,12 +73,16 @@ TformAutoMove::TformAutoMove(QWidget *owner)
 
     ToolControls::UsePanelPalette(panelMain);
     using ToolControls::Caption;
-    // Each caption as wide as its text, centred over its column and kept inside the panel.
+    // Each caption as wide as its text, a point smaller than the panel's text so that neighbouring
+    // ones keep apart, centred over its column and kept inside the panel.
     const auto header = [this](const char *text, int centre)
     {
-        QLabel *caption = ToolControls::Caption(panelRight, text, QRect(0, 3, 0, 12));
+        QLabel *caption = ToolControls::Caption(panelRight, text, QRect(0, 1, 0, HeaderHeight));
+        QFont small = caption->font();
+        small.setPointSize(std::max(small.pointSize() - 1, 6));
+        caption->setFont(small);
         const int width = caption->fontMetrics().horizontalAdvance(caption->text()) + 2;
-        caption->setGeometry(std::clamp(centre - width / 2, 1, RightWidth - 2 - width), 3, width, 12);
+        caption->setGeometry(std::clamp(centre - width / 2, 1, RightWidth - 2 - width), 1, width, HeaderHeight);
     };
     header("Direction", 25);
     header("Speed", 77);

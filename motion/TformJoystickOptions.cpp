@@ -135,7 +135,7 @@ TformJoystickOptions::TformJoystickOptions(QWidget *owner)
         cbB[k]->addItem("(None)");
         cbBA[k] = new QComboBox(this);
         cbBA[k]->setObjectName(QString("cbBA%1").arg(k + 1));
-        cbBA[k]->setGeometry(114, y, 186, 22);
+        cbBA[k]->setGeometry(114, y, 190, 22);
         cbBA[k]->addItems(actionItems);
         connect(cbB[k], &QComboBox::activated, this, [this, k] { cbBChange(static_cast<int>(k)); });
         connect(cbBA[k], &QComboBox::activated, this, &TformJoystickOptions::applyChange);

@@ -128,7 +128,8 @@ TformSpatialEffects::TformSpatialEffects(QWidget *owner, int channel)
     ToolControls::UsePanelPalette(panelMain);
     panelChoice->setObjectName("panelChoice");
     panelChoice->SetPanelStyle(psPanel);
-    panelChoice->SetPanelEdges(peLeft | peTop | peRight | peBottom);
+    // 24 pixels leave no room inside a top and a bottom frame: their lines would cross the labels.
+    panelChoice->SetPanelEdges(peLeft | peRight);
     panelChoice->Loaded();
     panelChoice->setGeometry(0, 0, Width, ChoiceHeight);
     BuildChoice();

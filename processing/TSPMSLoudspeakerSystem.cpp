@@ -431,6 +431,7 @@ void TSPMSLoudspeakerSystem::SetLFCut(bool on)
                 MutedUpload(o, [this] { SendIir(0); });
     }
     UpdateLayout();
+    room->MarkBackgroundDirty(); // the filter box shows another icon
     Highlight();
 }
 
@@ -475,6 +476,7 @@ void TSPMSLoudspeakerSystem::SetLP(bool on)
         if (const int o = OutputIndex(0); o >= 0)
             MutedUpload(o, [this] { SendIir(0); });
     UpdateLayout();
+    room->MarkBackgroundDirty(); // the filter box shows another icon
     Highlight();
 }
 
@@ -497,6 +499,7 @@ void TSPMSLoudspeakerSystem::SetHP(bool on)
         if (const int o = OutputIndex(0); o >= 0)
             MutedUpload(o, [this] { SendIir(0); });
     UpdateLayout();
+    room->MarkBackgroundDirty(); // the filter box shows another icon
     Highlight();
 }
 

@@ -41,7 +41,7 @@ const char *const ColumnCaptions[] = {"Rate Hz", "Delay ms", "Depth %", "Feedbac
 TQORKnob *NewKnob(TQORPanel *panel, const char *name, Column column, const ToolControls::KnobLaw &law)
 {
     const int x = 9 + KnobPitch * column;
-    QLabel *caption = ToolControls::Caption(panel, ColumnCaptions[column], QRect(x - 1, 5, KnobPitch + 2, 13));
+    QLabel *caption = ToolControls::Caption(panel, ColumnCaptions[column], QRect(x - 4, 5, KnobPitch + 8, 13));
     QFont font = caption->font();
     font.setPointSize(7);
     caption->setFont(font);

@@ -28,20 +28,6 @@ constexpr int kMixerWidth = 316;
 constexpr int kEqWidth = 604;
 constexpr int kMainHeight = 402;
 
-TQORMeter *InputMeter(QWidget *parent, const char *name, const QRect &bounds)
-{
-    auto *meter = new TQORMeter(parent);
-    meter->setObjectName(QString::fromLatin1(name));
-    meter->setGeometry(bounds);
-    meter->SetNumberOfRectangles(12);
-    meter->SetErrorRectanglesNumber(2);
-    meter->SetWarningRectanglesNumber(2);
-    meter->SetShowPeak(true);
-    meter->SetPeakTime(1000);
-    meter->Loaded();
-    return meter;
-}
-
 } // namespace
 
 TformInputMixer::TformInputMixer(QWidget *owner)
@@ -72,10 +58,12 @@ TformInputMixer::TformInputMixer(QWidget *owner)
     switchShowHideEQ = Switch(panelMixer, "switchShowHideEQ", QRect(294, 8, 16, 16));
     switchShowHideEQ->setToolTip("Equalisers");
     Caption(panelMixer, "EQ", QRect(288, 24, 28, 12));
-    meter1 = InputMeter(panelMixer, "meter1", QRect(268, 46, 14, 190));
-    meter2 = InputMeter(panelMixer, "meter2", QRect(292, 46, 14, 190));
-    Caption(panelMixer, "In 1", QRect(260, 238, 30, 12));
-    Caption(panelMixer, "In 2", QRect(284, 238, 30, 12));
+    // The two input meters with their dB scale between them, each named under it.
+    meter1 = LevelMeter(panelMixer, "meter1", QRect(258, 46, 14, 190));
+    meterScale = LevelScale(panelMixer, "meterScale", QRect(272, 46, 18, 190));
+    meter2 = LevelMeter(panelMixer, "meter2", QRect(290, 46, 14, 190));
+    Caption(panelMixer, "In 1", QRect(253, 238, 24, 14));
+    Caption(panelMixer, "In 2", QRect(285, 238, 24, 14));
     led1 = ClipLed(panelMixer, "led1", QRect(266, 260, 16, 16));
     Caption(panelMixer, "In 1", QRect(284, 262, 30, 12), Qt::AlignLeft | Qt::AlignVCenter);
     ledM = ClipLed(panelMixer, "ledM", QRect(266, 280, 16, 16));

@@ -11,6 +11,7 @@ class QLabel;
 class TQORKnob;
 class TQORLed;
 class TQORMeter;
+class TQORMeterScale;
 class TQORSwitch;
 class TframeGraphicEQ;
 class TframeMixer;
@@ -77,6 +78,7 @@ public:
     TQORSwitch *switchShowHideEQ;
     TQORMeter *meter1;
     TQORMeter *meter2;
+    TQORMeterScale *meterScale;
     TQORLed *led1;
     TQORLed *ledM;
     TQORLed *led2;

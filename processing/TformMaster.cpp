@@ -62,35 +62,6 @@ private:
     TQORSlider *fader;
 };
 
-TQORMeter *NewMeter(QWidget *panel, const char *name, int left)
-{
-    auto *meter = new TQORMeter(panel);
-    meter->setObjectName(name);
-    meter->setGeometry(left, ChannelTop, 14, ChannelHeight);
-    meter->SetNumberOfRectangles(12);
-    meter->SetErrorRectanglesNumber(2);
-    meter->SetWarningRectanglesNumber(2);
-    meter->SetIncrementValue(4);
-    meter->SetDecrementValue(1);
-    meter->SetShowPeak(true);
-    meter->SetPeakTime(1000);
-    meter->Loaded();
-    return meter;
-}
-
-TQORMeterScale *NewScale(QWidget *panel, const char *name, int left, const QStringList &labels)
-{
-    auto *scale = new TQORMeterScale(panel);
-    scale->setObjectName(name);
-    scale->setGeometry(left, ChannelTop, 26, ChannelHeight);
-    QFont font = scale->font();
-    font.setPointSize(7);
-    scale->setFont(font);
-    scale->SetLabels(labels);
-    scale->Loaded();
-    return scale;
-}
-
 TQORSlider *NewFader(QWidget *panel, int n)
 {
     auto *fader = new TQORSlider(panel);
@@ -140,11 +111,11 @@ TformMaster::TformMaster(QWidget *owner) : TformGeneral(owner, "Master")
 
     Caption(panelMain, "Inputs", QRect(10, 6, 92, 16), Qt::AlignCenter, true);
     Caption(panelMain, "Outputs", QRect(FaderLeft - 4, 6, FaderPitch * 6 - 4, 16), Qt::AlignCenter, true);
-    meterScale = NewScale(panelMain, "meterScale", 14,
-                          {"0", "-3", "-6", "-9", "-12", "-18", "-24", "-30", "-36", "-42", "-48", "-54"});
-    meter1 = NewMeter(panelMain, "meter1", MeterLeft);
-    meter2 = NewMeter(panelMain, "meter2", MeterLeft + MeterPitch);
-    faderScale = NewScale(panelMain, "faderScale", FaderLeft - 30, {"0", "-12", "-24", "-36", "-48", "-60", "-72"});
+    meterScale = ToolControls::LevelScale(panelMain, "meterScale", QRect(14, ChannelTop, 26, ChannelHeight));
+    meter1 = ToolControls::LevelMeter(panelMain, "meter1", QRect(MeterLeft, ChannelTop, 14, ChannelHeight));
+    meter2 = ToolControls::LevelMeter(panelMain, "meter2", QRect(MeterLeft + MeterPitch, ChannelTop, 14, ChannelHeight));
+    faderScale = ToolControls::LevelScale(panelMain, "faderScale", QRect(FaderLeft - 30, ChannelTop, 26, ChannelHeight),
+                                          {"0", "-12", "-24", "-36", "-48", "-60", "-72"});
 
     const int numberTop = ChannelTop + ChannelHeight + 3;
     const int switchTop = numberTop + 15;

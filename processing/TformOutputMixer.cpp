@@ -68,8 +68,14 @@ void TformOutputMixer::UpdateWidth()
     int width = 8;
     for (int k = 0; k < strips; ++k)
         width += panelWidths[static_cast<std::size_t>(k)];
-    // The window keeps at least the width of two strips, so that its title bar reads.
-    setFixedWidth(std::max(width, 8 + 2 * TframeMixer::StripWidth));
+    // The window keeps at least the width of two strips, and of its caption beside the link
+    // switch and the title buttons, so that its title bar reads.
+    width = std::max(width, 8 + 2 * TframeMixer::StripWidth);
+    PlaceLink();
+    const int linkRoom = this->width() - sLink->x(); // the switch and the buttons right of it
+    if (linkRoom > kLinkWidth && linkRoom < this->width())
+        width = std::max(width, label->x() + label->fontMetrics().horizontalAdvance(label->text()) + 4 + linkRoom);
+    setFixedWidth(width);
 }
 
 void TformOutputMixer::UpdateHeight()
@@ -132,7 +138,7 @@ void TformOutputMixer::RefreshStrips()
             continue;
         TframeMixer *frame = frameMixers[s];
         const TSPMSSystemData &data = system->Data();
-        frame->title->setText(QString::fromStdString(data.name));
+        frame->SetTitle(QString::fromStdString(data.name));
         ShowOnFader(frame->sliderGain, data.level, 10.0);
         frame->kDelay->SetValue(data.delay * 1000.0f);
         frame->switchMute->SetStateOn(!data.mute);

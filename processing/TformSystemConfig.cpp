@@ -202,11 +202,14 @@ void TformSystemConfig::ApplySkin()
 void TformSystemConfig::ArrangeForWays()
 {
     const int ways = system->GetNumberOfDrivers();
-    // Three knobs stand at the plot's left edge, centre and right edge; two are centred as a
+    // Three knobs stand at the plot's left edge, centre and right edge, the outer two moved in
+    // just enough to clear the panel's frame, which would cut their scales; two are centred as a
     // pair with the gap between them as wide as the space left of the first.
     std::array<int, 3> knobLeft{};
+    constexpr int frameClearance = 6;
     if (ways == 3)
-        knobLeft = {kPlotLeft, kPlotLeft + (kPlotWidth - kKnobSize) / 2, kPlotLeft + kPlotWidth - kKnobSize};
+        knobLeft = {kPlotLeft + frameClearance, kPlotLeft + (kPlotWidth - kKnobSize) / 2,
+                    kPlotLeft + kPlotWidth - kKnobSize - frameClearance};
     else
     {
         const int space = (kPlotWidth - 2 * kKnobSize) / 3;

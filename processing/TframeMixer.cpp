@@ -54,6 +54,12 @@ TframeMixer::TframeMixer(QWidget *parent, const char *name, const QString &capti
     ShowDistance();
 }
 
+void TframeMixer::SetTitle(const QString &name)
+{
+    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, title->contentsRect().width()));
+    title->setToolTip(title->text() != name ? name : QString());
+}
+
 void TframeMixer::ApplySkin()
 {
     if (SkinBitmaps == nullptr)

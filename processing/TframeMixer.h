@@ -37,6 +37,10 @@ public:
     void LoadContent(const MixerStripContent &content);
     MixerStripContent Content() const;
 
+    // Shows a strip name in the title: a name too long for the strip ends in "…", the whole name
+    // in the tool tip.
+    void SetTitle(const QString &name);
+
     QLabel *title;
     TQORSlider *sliderGain;
     TQORFineKnob *kDelay;

@@ -244,7 +244,7 @@ TformLSSetup::TformLSSetup(QWidget *owner)
     upDown->setSpacing(0);
     for (QToolButton *arrow : {udFreqUp, udFreqDown})
     {
-        arrow->setFixedSize(16, 11);
+        arrow->setFixedSize(16, 7); // both inside the edit row's height
         arrow->setAutoRepeat(true);
         arrow->setFocusPolicy(Qt::NoFocus);
         upDown->addWidget(arrow);

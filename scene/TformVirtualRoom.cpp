@@ -243,7 +243,7 @@ void TformVirtualRoom::BuildPanel()
     // end, walls 0 and 1 at the left (x = 0) and right.
     roomControls.push_back(LeftCaption(panel, "Materials:", QRect(12, 160, 150, 16), true));
     // The outline with the listener's default facing, towards the far wall.
-    roomOutline = Caption(panel, QString::fromUtf8("\u25B2"), QRect(112, 204, 76, 24));
+    roomOutline = Caption(panel, QString::fromUtf8("\u25B2"), QRect(114, 204, 72, 24));
     roomOutline->setObjectName("roomOutline");
     roomOutline->setStyleSheet("QLabel { border: 1px solid #6A7078; color: #8A9098; }"
                                "QLabel:disabled { border-color: #464B52; color: #464B52; }");
@@ -256,10 +256,10 @@ void TformVirtualRoom::BuildPanel()
         QRect bounds;
         const char *tip;
     } walls[] = {
-        {&TformVirtualRoom::cb0, "cb0", QRect(10, 206, 98, 20), "Left wall"},
-        {&TformVirtualRoom::cb1, "cb1", QRect(192, 206, 98, 20), "Right wall"},
-        {&TformVirtualRoom::cb2, "cb2", QRect(101, 232, 98, 20), "Near wall"},
-        {&TformVirtualRoom::cb3, "cb3", QRect(101, 180, 98, 20), "Far wall"},
+        {&TformVirtualRoom::cb0, "cb0", QRect(4, 206, 106, 20), "Left wall"},
+        {&TformVirtualRoom::cb1, "cb1", QRect(190, 206, 106, 20), "Right wall"},
+        {&TformVirtualRoom::cb2, "cb2", QRect(97, 232, 106, 20), "Near wall"},
+        {&TformVirtualRoom::cb3, "cb3", QRect(97, 180, 106, 20), "Far wall"},
     };
     for (const auto &wall : walls)
     {
@@ -275,6 +275,10 @@ void TformVirtualRoom::BuildPanel()
         palette.setColor(QPalette::Highlight, QColor(0x5A, 0x4A, 0x2A));
         palette.setColor(QPalette::HighlightedText, QColor(0xF0, 0xC0, 0x70));
         combo->setPalette(palette);
+        // The longest material, "Coarse Concrete", reads whole only in the small font.
+        QFont small = combo->font();
+        small.setPointSize(7);
+        combo->setFont(small);
         combo->setToolTip(QString::fromLatin1(wall.tip) + ": a material, or a wall coefficient from 0 to 1");
         for (int m = 0; m < kMaterialCount; ++m)
             combo->addItem(materialNames[static_cast<std::size_t>(m)],

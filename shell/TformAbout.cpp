@@ -108,7 +108,8 @@ TformAbout::TformAbout(QWidget *owner)
     right->addLayout(close);
 
     DialogPicture::LayOut(this, DialogPicture::Kind::About, right, nullptr);
-    setFixedSize(420, 220);
+    // Larger when the operator's font needs it, so that no line is squeezed.
+    setFixedSize(QSize(420, 220).expandedTo(sizeHint()));
 
     connect(Button1, &QPushButton::clicked, this, &TformAbout::Button1Click);
     FormShow();

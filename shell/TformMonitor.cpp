@@ -30,7 +30,7 @@ TQORCPUMonitor *LoadDisplay(QWidget *panel, int top, bool host)
 QLabel *Caption(QWidget *panel, const QString &text, int top)
 {
     auto *label = new QLabel(text, panel);
-    label->setGeometry(12, top - 1, 32, 17);
+    label->setGeometry(12, top - 1, 34, 17);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);

@@ -3,6 +3,8 @@
 #include "processing/UnitWords.h"
 #include "widgets/TQOREdit.h"
 #include "widgets/TQORKnob.h"
+#include "widgets/TQORMeter.h"
+#include "widgets/TQORMeterScale.h"
 #include "widgets/TQORPanel.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
@@ -146,6 +148,39 @@ TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int i
     control->SetStateOn(on);
     control->Loaded();
     return control;
+}
+
+TQORMeter *LevelMeter(QWidget *parent, const char *name, const QRect &bounds)
+{
+    auto *meter = new TQORMeter(parent);
+    meter->setObjectName(QString::fromLatin1(name));
+    meter->setGeometry(bounds);
+    meter->SetNumberOfRectangles(12);
+    meter->SetSpacing(1);
+    meter->SetErrorRectanglesNumber(2);
+    meter->SetWarningRectanglesNumber(2);
+    meter->SetIncrementValue(4);
+    meter->SetDecrementValue(1);
+    meter->SetShowPeak(true);
+    meter->SetPeakTime(1000);
+    meter->SetPeakLineWidth(2);
+    meter->SetPeakLineColor(QColor(0x80, 0x00, 0x00));
+    meter->Loaded();
+    return meter;
+}
+
+TQORMeterScale *LevelScale(QWidget *parent, const char *name, const QRect &bounds, const QStringList &labels)
+{
+    auto *scale = new TQORMeterScale(parent);
+    scale->setObjectName(QString::fromLatin1(name));
+    scale->setGeometry(bounds);
+    QFont font = scale->font();
+    font.setPointSize(7);
+    scale->setFont(font);
+    if (!labels.isEmpty())
+        scale->SetLabels(labels);
+    scale->Loaded();
+    return scale;
 }
 
 QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip)

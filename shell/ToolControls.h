@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QSlider;
@@ -15,6 +16,8 @@ class QWidget;
 class TQORKnob;
 class TQOREdit;
 class TQORSwitch;
+class TQORMeter;
+class TQORMeterScale;
 
 // Building blocks of the tool windows' panels, so that every window's captions, read-outs,
 // knobs, switches and glyph buttons look and behave alike. Controls get their object names,
@@ -63,6 +66,11 @@ TQOREdit *Readout(QWidget *parent, const QRect &bounds);
 TQORKnob *Knob(QWidget *parent, const char *name, const QRect &bounds, const KnobLaw &law, int index = 0,
                bool readout = true);
 TQORSwitch *Switch(QWidget *parent, const char *name, const QRect &bounds, int index = 0, bool on = false);
+// An input level meter: 12 segments (the top two red, the next two yellow) one pixel apart, rising
+// 4 dB and falling 1 dB a step, a two-pixel maroon peak line held for a second.
+TQORMeter *LevelMeter(QWidget *parent, const char *name, const QRect &bounds);
+// A column of level labels in the small scale font: the meters' "0" to "-54" unless others are given.
+TQORMeterScale *LevelScale(QWidget *parent, const char *name, const QRect &bounds, const QStringList &labels = {});
 // A flat button showing a skin glyph (SetGlyph), like the title bar's close button.
 QToolButton *GlyphButton(QWidget *parent, const char *name, const QRect &bounds, const QString &tip);
 void SetGlyph(QToolButton *button, const QImage &glyph);

@@ -174,7 +174,9 @@ void TQORMeter::DrawComponent()
     }
     QImage drawing(w, d, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&drawing);
-    Rectangle(painter, 0, 0, w, d, QColor(VclCanvas::clBlack), QColor(VclCanvas::clWhite));
+    // A switched-off (disabled) meter shows a grey field: it is at rest, not waiting for a level.
+    Rectangle(painter, 0, 0, w, d, QColor(VclCanvas::clBlack),
+              QColor(isEnabled() ? VclCanvas::clWhite : VclCanvas::clGray));
     const int n = numberOfRectangles;
     const int h = segmentHeight;
     const int s = spacing;
@@ -215,6 +217,16 @@ void TQORMeter::resizeEvent(QResizeEvent *event)
     {
     }
     QWidget::resizeEvent(event);
+}
+
+void TQORMeter::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+    {
+        DrawComponent();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TQORMeter::mousePressEvent(QMouseEvent *event)

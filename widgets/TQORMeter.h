@@ -7,8 +7,9 @@
 
 // The segmented vertical level meter for a level in whole dB from -63 to 0: normal, warning and
 // error segments, an optional peak-hold line, and ballistics through StepIt (a rise by
-// IncrementValue, a fall by DecrementValue per step). A disabled meter ignores StepIt. It takes
-// no input; presses on it are taken so they do not reach the panel below.
+// IncrementValue, a fall by DecrementValue per step). A disabled (switched-off) meter ignores
+// StepIt and shows a grey field in place of the white one. It takes no input; presses on it are
+// taken so they do not reach the panel below.
 //
 // Setters given an impossible value leave the meter unchanged and return false:
 // SetNumberOfRectangles below 1, SetPeakTime below 0.
@@ -70,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

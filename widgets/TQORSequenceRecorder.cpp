@@ -473,14 +473,38 @@ void TQORSequenceRecorder::PaintLabels(QPainter &painter)
     const double last = std::ceil(static_cast<double>(selStop) * basicTimeUnit / labelStep) * labelStep;
     const QFontMetrics metrics(font());
     const int c = barHeight;
-    painter.setPen(palette().color(QPalette::WindowText));
+    std::vector<QString> texts;
+    std::vector<QRect> natural; // right of each tick
     for (double t = first; t < last; t += labelStep)
     {
         const int x = Px(*Rounded((t - startMs) / span * width()));
         VclCanvas::VLine(painter, x, 0, c, linesColor);
-        painter.drawText(QPoint(x + topBarMargin, topBarMargin + metrics.ascent()),
-                         LabelText(static_cast<long long>(t)));
+        if (x < 0)
+            continue; // a time left of the lanes: its label would be cut
+        texts.push_back(LabelText(static_cast<long long>(t)));
+        natural.emplace_back(x + topBarMargin, topBarMargin, metrics.horizontalAdvance(texts.back()),
+                             metrics.height());
     }
+    labelPlaces = LabelPlaces(natural, width());
+    painter.setPen(linesColor);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!labelPlaces[i].isNull())
+            painter.drawText(labelPlaces[i].topLeft() + QPoint(0, metrics.ascent()), texts[i]);
+}
+
+std::vector<QRect> TQORSequenceRecorder::LabelPlaces(const std::vector<QRect> &natural, int width)
+{
+    std::vector<QRect> places(natural.size());
+    for (std::size_t i = 0; i < natural.size(); ++i)
+    {
+        QRect inside = natural[i];
+        if (inside.right() > width - 1)
+            inside.moveRight(width - 1);
+        const bool clashes = inside != natural[i] && i > 0 && inside.adjusted(-2, 0, 0, 0).intersects(natural[i - 1]);
+        if (inside.left() >= 0 && !clashes)
+            places[i] = inside;
+    }
+    return places;
 }
 
 void TQORSequenceRecorder::Hover(int x, int y)

@@ -3,6 +3,7 @@
 #include "automation/TRange.h"
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -145,8 +146,16 @@ public:
     // The label step in ms for a span of the selection in ms (at least 50); none for LabelsNr 0.
     static std::optional<long long> LabelStep(double span, int labelsNr);
 
+    // Where the time labels go in a bar `width` pixels wide, given where each would stand right of
+    // its tick (in time order): a label that would run over the right edge is moved left to end at
+    // it, and left out (a null rectangle) when it would then run into the label before it. No label
+    // is drawn cut; a tick left of the lanes gets no label.
+    static std::vector<QRect> LabelPlaces(const std::vector<QRect> &natural, int width);
+
     // Layout of the last paint (for tests).
     int BarHeight() const { return barHeight; }
+    // The time labels drawn at the last paint; a null rectangle for one left out.
+    const std::vector<QRect> &DrawnLabels() const { return labelPlaces; }
     int ThumbLeft() const { return thumbLeft; }
     int ThumbRight() const { return thumbRight; }
     int PositionX() const { return positionX; }
@@ -187,6 +196,7 @@ private:
     QColor thumbColor;
     std::vector<int> markers;
     std::vector<int> markerXs;
+    std::vector<QRect> labelPlaces;
     std::vector<TRange> movementRanges[MaxLanes];
     std::vector<int> eventPositions[MaxEventLanes];
     QColor markerColor;

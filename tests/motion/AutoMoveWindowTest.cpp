@@ -347,7 +347,7 @@ TEST_F(AutoMoveWindowTest, TheSettingsElementKeepsEverySlot)
 
 TEST_F(AutoMoveWindowTest, TheRightPanelFoldsAndTheWindowKeepsItsShape)
 {
-    EXPECT_EQ(window->width(), 496);
+    EXPECT_EQ(window->width(), 508);
     EXPECT_EQ(window->height(), 195);
     window->switchShowHideSet->SetStateOn(false);
     EXPECT_EQ(window->width(), 213);
@@ -359,7 +359,7 @@ TEST_F(AutoMoveWindowTest, TheRightPanelFoldsAndTheWindowKeepsItsShape)
     EXPECT_EQ(window->height(), 21);
     element.Child("right").SetText("yes");
     window->LoadWindowState(element);
-    EXPECT_EQ(window->width(), 496);
+    EXPECT_EQ(window->width(), 508);
     EXPECT_TRUE(window->switchShowHideSet->StateOn());
 }
 

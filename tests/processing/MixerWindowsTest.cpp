@@ -15,6 +15,7 @@
 #include "widgets/TQORFineKnob.h"
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORMeter.h"
+#include "widgets/TQORMeterScale.h"
 #include "widgets/TQORSlider.h"
 #include "widgets/TQORSwitch.h"
 
@@ -82,6 +83,25 @@ TEST_F(TformInputMixerTest, MutingAnInputRestsItsMeter)
     window.meter1->StepIt(-10);
     EXPECT_EQ(window.meter1->Value(), -63);
     EXPECT_FALSE(window.frameMixer2->switchMute->isVisibleTo(&window)) << "the mix has no mute";
+}
+
+TEST_F(TformInputMixerTest, TheInputMetersHaveTheirDbScaleAndTheProgramMetersBallistics)
+{
+    EXPECT_EQ(window.meterScale->Labels(), (QStringList{"0", "-3", "-6", "-9", "-12", "-18", "-24", "-30", "-36",
+                                                        "-42", "-48", "-54"}));
+    // Between the two meters, over their full height, so that each label marks its segment.
+    const QRect scale = window.meterScale->geometry();
+    for (const TQORMeter *meter : {window.meter1, window.meter2})
+    {
+        EXPECT_EQ(meter->y(), scale.y());
+        EXPECT_EQ(meter->height(), scale.height());
+        EXPECT_FALSE(meter->geometry().intersects(scale));
+        EXPECT_EQ(meter->NumberOfRectangles(), 12);
+        EXPECT_EQ(meter->IncrementValue(), 4);
+        EXPECT_EQ(meter->DecrementValue(), 1);
+    }
+    EXPECT_LT(window.meter1->x(), scale.x());
+    EXPECT_GT(window.meter2->x(), scale.x());
 }
 
 TEST_F(TformInputMixerTest, DelaysReadAsDistancesAndTypedDistancesSetTheDelay)

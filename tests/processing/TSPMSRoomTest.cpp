@@ -247,6 +247,35 @@ TEST_F(TSPMSRoomTest, TheFrameShowsBusesWiresAndTheActivePartInItsColours)
     EXPECT_EQ(FramePixel(QPoint(port.x(), (port.y() + pointer.y()) / 2 + 5)), active);
 }
 
+TEST_F(TSPMSRoomTest, AFilterSwitchRedrawsTheFilterIconForGood)
+{
+    // The tick after the change shows the schematic as drawn anew, the system highlighted.
+    const struct
+    {
+        int ways;
+        void (TSPMSLoudspeakerSystem::*set)(bool);
+    } changes[] = {{1, &TSPMSLoudspeakerSystem::SetLP},
+                   {1, &TSPMSLoudspeakerSystem::SetHP},
+                   {2, &TSPMSLoudspeakerSystem::SetLFCut},
+                   {3, &TSPMSLoudspeakerSystem::SetLFCut}};
+    for (const auto &change : changes)
+    {
+        SCOPED_TRACE(change.ways);
+        room->Clear();
+        TSPMSLoudspeakerSystem &system = Add(change.ways);
+        room->Tick();
+        const Icon before = system.WayIcon(0);
+        (system.*change.set)(false);
+        ASSERT_NE(system.WayIcon(0), before);
+        room->Tick();
+        const QImage shown = room->Frame();
+        room->MarkBackgroundDirty();
+        room->SetHighlight(&system);
+        room->Tick();
+        EXPECT_TRUE(shown == room->Frame());
+    }
+}
+
 TEST_F(TSPMSRoomTest, ClipBitsLightTheLedsOfTheWaysOnThoseOutputs)
 {
     TSPMSLoudspeakerSystem &system = Add(2);

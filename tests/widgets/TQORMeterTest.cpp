@@ -71,6 +71,18 @@ TEST(TQORMeter, BallisticsOvershootThenSettle)
     EXPECT_EQ(meter.Value(), -63);
 }
 
+TEST(TQORMeter, ASwitchedOffMeterIsGrey)
+{
+    TQORMeter meter;
+    MakeProgramMeter(meter, 140);
+    const QPoint field(8, 20); // inside the frame, above the unlit segments
+    EXPECT_EQ(meter.grab().toImage().pixel(field), qRgb(255, 255, 255));
+    meter.setEnabled(false);
+    EXPECT_EQ(meter.grab().toImage().pixel(field), qRgb(0x80, 0x80, 0x80));
+    meter.setEnabled(true);
+    EXPECT_EQ(meter.grab().toImage().pixel(field), qRgb(255, 255, 255));
+}
+
 TEST(TQORMeter, LayoutOfTheProgramMeters)
 {
     const struct

@@ -107,6 +107,53 @@ TEST(TQORSequenceRecorder, LabelTicksStandWhereTheirTimesFall)
     }
 }
 
+TEST(TQORSequenceRecorder, TimeLabelsAreWholeAndInLinesColor)
+{
+    // The second selection puts its last tick at x 385, 8 pixels from the right edge, and its
+    // first one left of the lanes.
+    const struct
+    {
+        int length, start, stop;
+    } cases[] = {{1000, 0, 160}, {5000, 100, 4900}, {5000, 100, 4800}, {100000, 0, 99999}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.stop);
+        Timeline t(c.length);
+        t.Select(c.start, c.stop);
+        t.sr.SetTopBarColor(QColor(0xC0, 0xC0, 0xC0));
+        QPalette panel = t.sr.palette(); // the light text of the dark panels it sits on
+        panel.setColor(QPalette::WindowText, QColor(0xC8, 0xCE, 0xD4));
+        t.sr.setPalette(panel);
+        const QImage image = t.Paint();
+        int drawn = 0;
+        QRect before;
+        for (const QRect &label : t.sr.DrawnLabels())
+        {
+            if (label.isNull())
+                continue;
+            ++drawn;
+            EXPECT_TRUE(QRect(0, 0, 393, t.sr.BarHeight()).contains(label)) << label.x() << "," << label.right();
+            EXPECT_FALSE(label.intersects(before));
+            before = label;
+            // The text is black (LinesColor) on the silver bar.
+            int darkest = 255;
+            for (int x = label.left(); x <= label.right(); ++x)
+                for (int y = label.top(); y <= label.bottom(); ++y)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            EXPECT_LT(darkest, 40);
+        }
+        EXPECT_GE(drawn, 4);
+    }
+
+    // The last label ending past the edge moves in when there is room, else it is left out.
+    const std::vector<QRect> roomy = TQORSequenceRecorder::LabelPlaces({QRect(2, 2, 48, 13), QRect(372, 2, 48, 13)}, 393);
+    EXPECT_EQ(roomy[1], QRect(345, 2, 48, 13));
+    const std::vector<QRect> tight =
+        TQORSequenceRecorder::LabelPlaces({QRect(321, 2, 48, 13), QRect(387, 2, 48, 13)}, 393);
+    EXPECT_EQ(tight[0], QRect(321, 2, 48, 13));
+    EXPECT_TRUE(tight[1].isNull());
+}
+
 TEST(TQORSequenceRecorder, SelectionKeepsItsMinimumWidth)
 {
     Timeline t(1000);

@@ -788,7 +788,8 @@ QImage LabelBox(int w, int h, const QString &text)
                   {
                       const QRectF box = r.adjusted(1, 1, -1, -1);
                       p.setPen(QPen(Line, 1.2));
-                      p.setBrush(QColor(0x1E, 0x21, 0x25, 230));
+                      // Opaque: a wire drawn under the box must not run through its legend.
+                      p.setBrush(QColor(0x1E, 0x21, 0x25));
                       p.drawRoundedRect(box, 2.5, 2.5);
                       Legend(p, box, text, Ink, 7);
                   });
