@@ -1,6 +1,21 @@
 #include "motion/AutoMoveElement.h"
 
+#include "processing/UnitWords.h"
+
 #include <cmath>
+
+namespace
+{
+
+// A stored value of a knob running linearly from lo to hi over positions 0 .. steps: the value of
+// the position the knob takes for it, so the pattern moves as the knob shows.
+float OnKnob(float value, float lo, float hi, int steps)
+{
+    const long double perUnit = steps / (static_cast<long double>(hi) - lo);
+    return static_cast<float>(lo + *PositionValue(static_cast<long double>(value) - lo, perUnit, 0, steps));
+}
+
+} // namespace
 
 namespace AutoMoveElement
 {
@@ -25,9 +40,11 @@ AutoMoveParams ReadParams(const XmlElement &element)
     params.a = element.ReadSingle("a");
     params.b = element.ReadSingle("b");
     params.rotation = element.ReadSingle("azimuth");
-    params.speed = element.ReadSingle("speed");
-    params.direction = element.ReadInt("dir");
-    params.spin = element.ReadSingle("spin");
+    params.speed = OnKnob(element.ReadSingle("speed"), 0.0f, AutoMoveParams::MaxSpeed, AutoMoveParams::SpeedSteps);
+    // The direction switch shows -1 or 1.
+    params.direction = element.ReadInt("dir") == -1 ? -1 : 1;
+    constexpr float maxSpin = AutoMoveParams::MaxSpin;
+    params.spin = 0.0f - OnKnob(-element.ReadSingle("spin"), -maxSpin, maxSpin, AutoMoveParams::SpinSteps);
     params.t = element.ReadFloat("t");
     params.order = element.ReadInt("order");
     const int type = element.ReadInt("type");

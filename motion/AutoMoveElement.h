@@ -13,8 +13,9 @@ namespace AutoMoveElement
 {
 // Adds the children of the parameters.
 void WriteParams(XmlElement element, const AutoMoveParams &params);
-// Reads them: a missing child, a malformed or non-finite number throws XmlError; the type is
-// read as it stands (a type outside 0 to 3 is the caller's to refuse).
+// Reads them: a missing child, a malformed or non-finite number throws XmlError; the speed and
+// the spin are read as the values their knobs show for them, the direction as -1 or 1 as its
+// switch shows it; the type is read as it stands (a type outside 0 to 3 is the caller's to refuse).
 AutoMoveParams ReadParams(const XmlElement &element);
 
 // A slot: its pattern's parameters at scale 1, or only "set" = "no" for an empty one.

@@ -28,6 +28,13 @@ struct AutoMoveParams
     double t = 0.0;
     std::int32_t order = 1;
     AutoMoveKind kind = AutoMoveKinds::Elipse;
+
+    // The Auto Move window's knobs: the speed 0 .. MaxSpeed in SpeedSteps steps, the listener's
+    // spin -MaxSpin .. MaxSpin in SpinSteps steps (the knob turns the other way).
+    static constexpr float MaxSpeed = 0.025f;
+    static constexpr int SpeedSteps = 100;
+    static constexpr float MaxSpin = 0.02f;
+    static constexpr int SpinSteps = 50;
 };
 
 // A movement pattern: a parametric path with a phase t, attached to one scene object, which the

@@ -3,6 +3,7 @@
 #include "motion/TJoystickButtonAction.h"
 #include "platform/JoystickDevices.h"
 #include "scene/TVirtualListener.h"
+#include "processing/UnitWords.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 
@@ -198,7 +199,7 @@ void TJoystick::LoadFromXML(const XmlElement &element)
     name = element.ReadName("name");
     id = element.ReadInt("id");
     buttonsNr = element.ReadInt("buttonsNr");
-    pos2Force = std::clamp(element.ReadSingle("pos2Force"), 0.0f, MaxPosToForce);
+    pos2Force = static_cast<float>(*PositionValue(element.ReadSingle("pos2Force"), AccelerationPerUnit, 0, MaxAcceleration));
     objectName = element.ReadName("object");
     for (std::size_t n = 0; n < 8; ++n)
     {

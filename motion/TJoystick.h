@@ -50,9 +50,10 @@ public:
     TVirtualObject *GetObject() const { return object; }
     const std::string &GetObjectName() const { return objectName; }
     // The options dialog sets the acceleration with a slider of positions 0 .. MaxAcceleration,
-    // position * 0.005 * 0.01; a stored one is brought into that range.
+    // position * 0.005 * 0.01; a stored one is read as the value of the slider's position for it.
     static constexpr int MaxAcceleration = 100;
-    static constexpr float MaxPosToForce = MaxAcceleration * 0.005f * 0.01f;
+    static constexpr double AccelerationPerUnit = 100.0 * 200.0;
+    static constexpr float MaxPosToForce = static_cast<float>(MaxAcceleration / AccelerationPerUnit);
     void SetPosToForce(float value) { pos2Force = value; }
     float GetPosToForce() const { return pos2Force; }
     int GetSlot() const { return slot; }

@@ -158,11 +158,11 @@ void TformAutoMove::BuildRow(int index, int top)
 
     TQORKnob *speed = makeKnob("dSpeed" + suffix, QRect(60, middle - 17, 34, 34));
     speed->SetMin(0);
-    speed->SetMax(100);
-    speed->SetPosition(50);
+    speed->SetMax(AutoMoveParams::SpeedSteps);
+    speed->SetPosition(AutoMoveParams::SpeedSteps / 2);
     speed->SetValueMode(vmLinear);
     speed->SetValueMin(0.0f);
-    speed->SetValueMax(0.025f);
+    speed->SetValueMax(AutoMoveParams::MaxSpeed);
     speed->SetWheelStep(10);
     speed->setToolTip("Speed");
     speed->Loaded();
@@ -208,11 +208,11 @@ void TformAutoMove::BuildRow(int index, int top)
     {
         dSpinL = makeKnob("dSpinL", QRect(247, middle - 17, 34, 34));
         dSpinL->SetMin(0);
-        dSpinL->SetMax(50);
-        dSpinL->SetPosition(25);
+        dSpinL->SetMax(AutoMoveParams::SpinSteps);
+        dSpinL->SetPosition(AutoMoveParams::SpinSteps / 2);
         dSpinL->SetValueMode(vmLinear);
-        dSpinL->SetValueMin(-0.02f);
-        dSpinL->SetValueMax(0.02f);
+        dSpinL->SetValueMin(-AutoMoveParams::MaxSpin);
+        dSpinL->SetValueMax(AutoMoveParams::MaxSpin);
         dSpinL->SetWheelStep(1);
         dSpinL->setToolTip("Spin of the listener");
         dSpinL->Loaded();

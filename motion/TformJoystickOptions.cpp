@@ -222,7 +222,7 @@ void TformJoystickOptions::ShowJoystick(const TJoystick &copy)
     else
         cbO->setCurrentIndex(2);
 
-    ToolControls::ShowOnSlider(tbAcceleration, copy.GetPosToForce(), 100.0 * 200.0);
+    ToolControls::ShowOnSlider(tbAcceleration, copy.GetPosToForce(), TJoystick::AccelerationPerUnit);
     ToolControls::ShowOnSlider(tbFriction, virtualRoom != nullptr ? virtualRoom->GetFriction() : 25.0f, 1.0);
 
     QStringList buttonItems{"(None)"};

@@ -671,9 +671,9 @@ void TformSpatialEffects::ShowCouple(Couple &couple, int r)
     sweepSwitches[i]->SetStateOn(isLin || GainRow(r));
     directionSwitches[i]->SetStateOn(isAsc);
     updatingControls = false;
-    // A gain coupling stored logarithmic sweeps linearly from now on.
-    if (GainRow(r) && !isLin)
-        PushCouple(r, &couple);
+    // The couple runs as its controls show it: a stored range beyond their ends or between their
+    // steps comes onto them, and a gain coupling stored logarithmic sweeps linearly from now on.
+    TakeShownCouple(r, couple);
 }
 
 void TformSpatialEffects::PushCouple(int r, Couple *couple)
@@ -684,10 +684,16 @@ void TformSpatialEffects::PushCouple(int r, Couple *couple)
         couple = coupleSet->GetCouple(r);
     if (couple == nullptr)
         return;
+    TakeShownCouple(r, *couple);
+    RecordParameter(r);
+}
+
+void TformSpatialEffects::TakeShownCouple(int r, Couple &couple)
+{
     const auto i = static_cast<std::size_t>(r);
     float minParam = 0.0f;
     float maxParam = 0.0f;
-    if (couple->Kind() == 1)
+    if (couple.Kind() == 1)
     {
         const auto theta = static_cast<float>(azimuthKnobs[i]->GetValue() * kPi * 0.005555555555555556);
         minParam = theta - kPi;
@@ -698,9 +704,8 @@ void TformSpatialEffects::PushCouple(int r, Couple *couple)
         minParam = sourceRangeKnobs[i]->GetValue1();
         maxParam = sourceRangeKnobs[i]->GetValue2();
     }
-    couple->Set(targetRangeKnobs[i]->GetValue1(), targetRangeKnobs[i]->GetValue2(), minParam, maxParam,
-                sweepSwitches[i]->StateOn() || GainRow(r), directionSwitches[i]->StateOn(), Diagonal());
-    RecordParameter(r);
+    couple.Set(targetRangeKnobs[i]->GetValue1(), targetRangeKnobs[i]->GetValue2(), minParam, maxParam,
+               sweepSwitches[i]->StateOn() || GainRow(r), directionSwitches[i]->StateOn(), Diagonal());
 }
 
 void TformSpatialEffects::kRangeChange(TQORKnob *sender)

@@ -128,6 +128,8 @@ private:
     void EnableDirection(int r, bool enabled);
     void ShowCouple(Couple &couple, int r);
     void PushCouple(int r, Couple *couple);
+    // Sets the couple of row r to what the row's controls show.
+    void TakeShownCouple(int r, Couple &couple);
     void RecordParameter(int r);
     void ApplyRecord(const SpatialEffectsElement::Record &record);
     SpatialEffectsElement::Record ToRecord() const;

@@ -3,6 +3,7 @@
 #include "processing/FilterMath.h"
 #include "processing/FirNetwork.h"
 #include "processing/ParametricEQ.h"
+#include "processing/UnitWords.h"
 
 #include <algorithm>
 
@@ -44,10 +45,29 @@ std::string OneLine(std::string text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A stored real that a control shows, brought into that control's range lo .. hi.
-float ReadInRange(const XmlElement &element, const std::string &key, float lo, float hi)
+// A name cut to the length the editor's name field takes, as the field cuts a longer paste: at
+// most MaxNameLength UTF-16 units of UTF-8 text, never splitting a character.
+std::string FieldLength(const std::string &name)
 {
-    return std::clamp(element.ReadSingle(key), lo, hi);
+    std::size_t end = 0;
+    int units = 0;
+    while (end < name.size())
+    {
+        const auto lead = static_cast<unsigned char>(name[end]);
+        const std::size_t bytes = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1;
+        if (units > TSPMSSystemData::MaxNameLength)
+            break;
+        end = std::min(name.size(), end + bytes);
+    }
+    return name.substr(0, end);
+}
+
+// A stored real that a control shows, `perUnit` positions a unit over positions min .. max: the
+// value of the position the control takes for it, so the unit gets what the control shows.
+float ReadOnGrid(const XmlElement &element, const std::string &key, double perUnit, int min, int max)
+{
+    return static_cast<float>(*PositionValue(element.ReadSingle(key), perUnit, min, max));
 }
 
 float Frequency(float hz)
@@ -59,10 +79,9 @@ void ReadWay(const XmlElement &e, TSPMSSystemData &data, int d)
 {
     const auto w = static_cast<std::size_t>(d);
     data.outputs[w] = ReadStructural(e, Key("outputs", d), 0, 6);
-    constexpr float maxDelay = TSPMSSystemData::MaxSmallDelay / kSampleRate;
-    constexpr float maxLevel = TSPMSSystemData::MaxSmallLevel * 0.1f;
-    data.smallDelays[w] = ReadInRange(e, Key("smallDelays", d), 0.0f, maxDelay);
-    data.smallLevels[w] = ReadInRange(e, Key("smallLevels", d), -maxLevel, maxLevel);
+    constexpr int maxLevel = TSPMSSystemData::MaxSmallLevel;
+    data.smallDelays[w] = ReadOnGrid(e, Key("smallDelays", d), kSampleRate, 0, TSPMSSystemData::MaxSmallDelay);
+    data.smallLevels[w] = ReadOnGrid(e, Key("smallLevels", d), 10.0, -maxLevel, maxLevel);
     data.phaseInverts[w] = e.ReadFlag(Key("phaseInverts", d));
     for (int b = 0; b < TSPMSSystemData::EqBands; ++b)
     {
@@ -82,7 +101,7 @@ SPMSStoredSystem ReadSystem(const XmlElement &e)
 {
     SPMSStoredSystem stored;
     TSPMSSystemData &data = stored.data;
-    data.name = OneLine(e.ReadText("name"));
+    data.name = OneLine(FieldLength(OneLine(e.ReadText("name"))));
     data.lsX = e.ReadSingle("lsX");
     data.lsY = e.ReadSingle("lsY");
     data.fX = e.ReadSingle("fX");
@@ -94,8 +113,8 @@ SPMSStoredSystem ReadSystem(const XmlElement &e)
     data.filterType = static_cast<std::uint8_t>(ReadStructural(e, "filterType", 0, 1));
     if (data.numberOfDrivers == 1)
         data.filterType = 1;
-    data.delay = ReadInRange(e, "delay", 0.0f, TSPMSSystemData::MaxDelay);
-    data.level = ReadInRange(e, "level", TSPMSSystemData::MinLevel * 0.1f, TSPMSSystemData::MaxLevel * 0.1f);
+    data.delay = ReadOnGrid(e, "delay", TSPMSSystemData::DelayStepsPerSecond, 0, TSPMSSystemData::DelaySteps);
+    data.level = ReadOnGrid(e, "level", 10.0, TSPMSSystemData::MinLevel, TSPMSSystemData::MaxLevel);
     data.mute = e.ReadFlag("mute");
     data.freq1 = Frequency(e.ReadSingle("freq1"));
     data.freq2 = Frequency(e.ReadSingle("freq2"));

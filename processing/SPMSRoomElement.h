@@ -12,8 +12,10 @@
 // that is missing or unreadable, or a structural value out of range ("numberOfDrivers" 1 to 3,
 // "outputs" 0 to 6, "input" 0 to 3, "filterType", "iirType" and "iirTypeLF" 0 or 1, "eqType" 0
 // to 2, more than six ways in all), ends the read at that system with an error that names the
-// key. Design values are brought into the ranges the filter designs take; a 1-way system stored
-// as FIR reads as IIR; an output stored on two ways stays with the later one.
+// key. Design values are brought into the ranges the filter designs take; the alignment (level,
+// delay, the ways' delays and levels) reads as the values its controls show for it; a name is cut
+// to the length of the editor's name field; a 1-way system stored as FIR reads as IIR; an output
+// stored on two ways stays with the later one.
 
 #include "processing/TSPMSSystemData.h"
 #include "shell/XmlElement.h"

@@ -19,11 +19,16 @@ struct TSPMSSystemData
     static constexpr int MinLevel = -720;
     static constexpr int MaxLevel = 0;
     static constexpr float MaxDelay = 0.150f;
+    // The delay knob's 300 coarse by 100 fine steps over 0 .. MaxDelay: 5 microseconds each.
+    static constexpr int DelaySteps = 30000;
+    static constexpr double DelayStepsPerSecond = DelaySteps * 1000.0 / 150;
     static constexpr int MaxSmallDelay = 480;
     static constexpr int MaxSmallLevel = 60;
     template <typename T> using PerWay = std::array<T, MaxWays>;
     template <typename T> using PerBand = std::array<std::array<T, EqBands>, MaxWays>;
 
+    // The editor's name field takes up to MaxNameLength characters (UTF-16 units, as Qt counts).
+    static constexpr int MaxNameLength = 15;
     std::string name;
     float lsX = 0.0f; // centre of the loudspeaker icon, room units
     float lsY = 0.0f;

@@ -29,6 +29,8 @@ constexpr int kLinkWidth = 36;
 
 // A strip's fader starts where every mixer fader starts.
 static_assert(TSPMSSystemData::MinLevel == MixerStripContent::MinGain);
+// A stored delay comes onto the grid of the strip's delay knob.
+static_assert(TSPMSSystemData::DelaySteps == TframeMixer::DelayCoarseSteps * TframeMixer::DelayFineSteps);
 
 TformOutputMixer::TformOutputMixer(QWidget *owner) : TformGeneral(owner, "Output Mixer")
 {

@@ -116,7 +116,7 @@ TformSystemConfig::TformSystemConfig(QWidget *owner, TSPMSLoudspeakerSystem *sys
     eName = new TQOREdit(panelFreq);
     eName->setObjectName("eName");
     eName->setGeometry(50, 6, 160, 18);
-    eName->setMaxLength(15);
+    eName->setMaxLength(TSPMSSystemData::MaxNameLength);
     eName->setValidator(new NameValidator(eName));
     Caption(panelFreq, "Clip", QRect(kLedLeft - 44, 8, 40, 14), Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 0; i < 3; ++i)

@@ -29,8 +29,8 @@ TframeMixer::TframeMixer(QWidget *parent, const char *name, const QString &capti
     kDelay->setObjectName("kDelay");
     kDelay->setGeometry(14, 24, 56, 56);
     kDelay->SetFineBorderWidth(14);
-    kDelay->SetCoarseMax(299);
-    kDelay->SetFineSteps(100);
+    kDelay->SetCoarseMax(DelayCoarseSteps - 1);
+    kDelay->SetFineSteps(DelayFineSteps);
     kDelay->SetValueMin(0.0f);
     kDelay->SetValueMax(delayMax);
     kDelay->SetValuePrecision(2);

@@ -19,9 +19,11 @@ class TframeMixer : public TQORPanel
 public:
     static constexpr int StripWidth = 84;
     static constexpr int StripHeight = 332;
+    static constexpr int DelayCoarseSteps = 300;
+    static constexpr int DelayFineSteps = 100;
 
-    // gainMax in tenths of a dB; the delay runs from 0 to delayMax ms in 300 coarse steps, each
-    // divided into 100 fine steps.
+    // gainMax in tenths of a dB; the delay runs from 0 to delayMax ms in DelayCoarseSteps coarse
+    // steps, each divided into DelayFineSteps fine steps.
     TframeMixer(QWidget *parent, const char *name, const QString &caption, int gainMax, float delayMax);
 
     void ApplySkin();

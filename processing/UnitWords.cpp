@@ -88,6 +88,14 @@ std::optional<int> ToPosition(long double value, long double scale, int min, int
     return max < min ? min : std::clamp<std::int32_t>(word, min, max);
 }
 
+std::optional<double> PositionValue(long double value, long double scale, int min, int max, WordRounding rounding)
+{
+    const auto position = ToPosition(value, scale, min, max, rounding);
+    if (!position)
+        return std::nullopt;
+    return static_cast<double>(*position / scale);
+}
+
 std::int32_t EncodeWord(long double value, Encoding encoding, WordRounding rounding)
 {
     return ToWord24(value, EncodingScale(encoding), rounding);

@@ -60,6 +60,12 @@ std::int32_t ToWord24(long double value, long double scale = 1.0L,
 std::optional<int> ToPosition(long double value, long double scale, int min, int max,
                               WordRounding rounding = WordRounding::Nearest);
 
+// The value of that position, position / scale: what a control set from the real shows and what
+// the model keeps and sends in place of the real, so the unit gets what the control shows. Nothing
+// when the value is not finite.
+std::optional<double> PositionValue(long double value, long double scale, int min, int max,
+                                    WordRounding rounding = WordRounding::Nearest);
+
 // The word of a real value in an encoding (ToWord24 with the encoding's scale).
 std::int32_t EncodeWord(long double value, Encoding encoding,
                         WordRounding rounding = WordRounding::TowardZero);

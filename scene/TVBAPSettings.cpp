@@ -1,5 +1,6 @@
 #include "scene/TVBAPSettings.h"
 
+#include "processing/UnitWords.h"
 #include "shell/ViewWindowState.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void TVBAPSettings::LoadFromXML(const XmlElement &element)
     {
         const auto number = XmlElement::ParseFloat(value.Text());
         if (number && std::fabs(*number) <= std::numeric_limits<float>::max())
-            friction = std::clamp(static_cast<float>(*number), 0.0f, static_cast<float>(MaxFriction));
+            friction = static_cast<float>(*PositionValue(*number, 1.0L, 0, MaxFriction));
     }
 }
 

@@ -32,7 +32,8 @@ public:
 
     // A missing key other than "friction" throws XmlError. Geometry and colours that are not
     // integers read as -1; a "followPath" that is not a number reads as true; a missing or
-    // malformed "friction" gives 25; one outside 0 .. MaxFriction is brought into it.
+    // malformed "friction" gives 25; another is read as the whole number the friction slider
+    // (0 .. MaxFriction) shows for it.
     void LoadFromXML(const XmlElement &element);
     void SaveToXML(XmlElement element) const;
 };

@@ -266,8 +266,9 @@ TEST_F(AutoMoveWindowTest, PresetsLoadStoppedOntoAnyObjectAndFollowTheirOrderAnd
     EXPECT_EQ(loaded->GetOrder(), 5);
     EXPECT_EQ(window->orderKnobs[2]->Position(), 5);
     EXPECT_TRUE(window->orderKnobs[2]->isEnabled());
-    EXPECT_FLOAT_EQ(loaded->GetSpin(), 0.01f);
-    EXPECT_NEAR(window->dSpinL->GetValue(), -0.01f, 0.0005f);
+    // 0.01 lies between two of the knob's steps: the pattern spins as the knob shows.
+    EXPECT_FLOAT_EQ(loaded->GetSpin(), -window->dSpinL->GetValue());
+    EXPECT_NEAR(loaded->GetSpin(), 0.01f, 0.0005f);
     EXPECT_TRUE(window->cardioidSwitches[2]->StateOn());
     const point2D p = loaded->PositionAt(loaded->GetPhase());
     EXPECT_NEAR(p.x, Object(2).x, 1e-5f);
@@ -278,6 +279,31 @@ TEST_F(AutoMoveWindowTest, PresetsLoadStoppedOntoAnyObjectAndFollowTheirOrderAnd
     partial.AddFloat("a", 0.2);
     EXPECT_THROW(window->LoadPreset(partial, 2), XmlError);
     EXPECT_EQ(Live(2), loaded);
+    // Stored speeds, spins and directions come onto their controls' range and steps.
+    const struct
+    {
+        const char *speed, *spin, *dir;
+        float shownSpeed, shownSpin;
+        int direction;
+    } stored[] = {{"1e30", "1e6", "7", 0.025f, 0.02f, 1},
+                  {"-1e30", "-3e38", "-2147483648", 0.0f, -0.02f, 1},
+                  {"0.00374", "0.0123", "-1", 0.00375f, 0.012f, -1}};
+    for (const auto &c : stored)
+    {
+        SCOPED_TRACE(c.spin);
+        preset.Child("speed").SetText(c.speed);
+        preset.Child("spin").SetText(c.spin);
+        preset.Child("dir").SetText(c.dir);
+        window->LoadPreset(preset, 2);
+        const AutoMoveParams now = Live(2)->GetParams(1.0f);
+        EXPECT_FLOAT_EQ(now.speed, window->speedKnobs[2]->GetValue());
+        EXPECT_FLOAT_EQ(now.spin, -window->dSpinL->GetValue());
+        EXPECT_NEAR(now.speed, c.shownSpeed, 1e-6f);
+        EXPECT_NEAR(now.spin, c.shownSpin, 1e-6f);
+        EXPECT_EQ(now.direction, c.direction);
+        EXPECT_EQ(window->directionSwitches[2]->StateOn(), c.direction == -1);
+    }
+
     // Without a selected slot a preset sets the controls and attaches nothing.
     window->LoadPreset(preset, 1);
     EXPECT_EQ(Live(1), nullptr);

@@ -134,7 +134,8 @@ TEST_F(JoystickTest, AStoredAccelerationComesIntoTheDialogsRangeAndNoPushLosesTh
     } cases[] = {{"3e38", TJoystick::MaxPosToForce},
                  {"1e16", TJoystick::MaxPosToForce},
                  {"-1", 0.0f},
-                 {"0.0025", 0.0025f}};
+                 {"0.0025", 0.0025f},
+                 {"0.00123", 0.00125f}}; // off the slider's grid: the value of position 25
     for (const auto &c : cases)
     {
         stored.Child("pos2Force").SetText(c.text);

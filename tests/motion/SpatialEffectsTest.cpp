@@ -298,6 +298,26 @@ TEST_F(SpatialEffectsTest, SettingsKeepEveryCoupleAndKindInTheirOrder)
     EXPECT_NEAR(other.sourceRangeKnobs[0]->GetValue1(), 10.0f, 0.4f);
     EXPECT_NEAR(other.sourceRangeKnobs[0]->GetValue2(), 20.0f, 0.4f);
     other.AllEffectsOff();
+
+    // A stored range beyond the knobs' ends runs as the knobs show it.
+    XmlElement hostile = saved.Child("Flanger01");
+    hostile.Child("minValue").SetText("-1e30");
+    hostile.Child("maxValue").SetText("1e30");
+    hostile.Child("maxParam").SetText("1e30");
+    TformSpatialEffects third(nullptr, 1);
+    third.GetCoupleSet()->Stop();
+    third.LoadSettings(saved);
+    third.sFlanger->SetStateOn(true);
+    float minValue = 0, maxValue = 0, minParam = 0, maxParam = 0;
+    bool isLin = false, isAsc = false;
+    third.GetCouple(Kind::Flanger, 0, 1)->Get(minValue, maxValue, minParam, maxParam, isLin, isAsc,
+                                               room->GetDiagonal());
+    EXPECT_EQ(minValue, third.targetRangeKnobs[0]->GetValue1());
+    EXPECT_EQ(maxValue, third.targetRangeKnobs[0]->GetValue2());
+    EXPECT_FLOAT_EQ(minParam, third.sourceRangeKnobs[0]->GetValue1());
+    EXPECT_FLOAT_EQ(maxParam, third.sourceRangeKnobs[0]->GetValue2());
+    EXPECT_NEAR(maxParam, 40.0f, 0.4f);
+    third.AllEffectsOff();
 }
 
 TEST_F(SpatialEffectsTest, IntegersThatAreNoIntegersCountAsMinusOne)

@@ -117,6 +117,32 @@ TEST(SPMSRoomElementTest, DesignValuesAreBroughtIntoRangeAndStoredThere)
     EXPECT_EQ(low.smallLevels[0], 60 * 0.1f);
 }
 
+TEST(SPMSRoomElementTest, ANameIsCutToTheLengthOfTheNameField)
+{
+    std::string e20;
+    for (int i = 0; i < 20; ++i)
+        e20 += "\u00e9";
+    const struct
+    {
+        std::string stored, read;
+    } cases[] = {
+        {"A name longer than the field", "A name longer t"},
+        {std::string(1000000, 'x'), std::string(15, 'x')},
+        {e20, e20.substr(0, 30)},                                         // 15 two-byte characters
+        {std::string(14, 'y') + "\U0001F50A!", std::string(14, 'y')},    // a surrogate pair is not split
+        {std::string(13, 'y') + "\U0001F50A!", std::string(13, 'y') + "\U0001F50A"},
+        {"  fourteen chars   and more", "fourteen chars"},                // blanks at the cut are trimmed
+        {"Exactly fifteen", "Exactly fifteen"},
+    };
+    for (const auto &c : cases)
+    {
+        const SPMSRoomContent content = Read(WithKey(Text({OneWay(0)}), "name", c.stored.c_str()));
+        ASSERT_FALSE(content.error) << *content.error;
+        EXPECT_EQ(content.systems.at(0).data.name, c.read) << c.stored.substr(0, 40);
+    }
+    EXPECT_EQ(TSPMSSystemData::MaxNameLength, 15);
+}
+
 TEST(SPMSRoomElementTest, CountsWaysAndOutputsAreMadeConsistent)
 {
     // Eight systems stored: six are read.
@@ -164,7 +190,7 @@ TEST(SPMSRoomElementTest, WhatIsReadWritesTheSameText)
     system.data.outputs = {4, 1, 0};
     system.data.name = "L <&> R";
     system.data.level = -0.3f;
-    system.data.smallDelays = {0.0001f, 0.0f, 0.002f};
+    system.data.smallDelays = {5 / 48000.0f, 0.0f, 0.002f}; // on the way faders' grid
     system.data.eqOn[2][3] = true;
     system.window = {-20, 900, false, true};
     const std::string text = Text({system, OneWay(4)});

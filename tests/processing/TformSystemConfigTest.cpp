@@ -1,11 +1,14 @@
 // The system editor driven with real input events over a system of the stereo setup, the unit
 // checked where the editor's change must reach it.
 
+#include "processing/TformOutputMixer.h"
 #include "processing/TformSystemConfig.h"
 #include "processing/TframeConfig.h"
 #include "processing/TframeEQ.h"
 #include "processing/TframeFIR.h"
 #include "processing/TframeIIR.h"
+#include "processing/TframeMixer.h"
+#include "shell/XmlDocument.h"
 #include "tests/processing/StereoSetupFixture.h"
 #include "tests/widgets/InputEvents.h"
 #include "widgets/TQOREdit.h"
@@ -210,6 +213,70 @@ TEST_F(TformSystemConfigTest, RenamingRetitlesTheEditorAndRenamesTheSystem)
     editor.eName->end(false);
     editor.eName->insert(QString::fromLatin1(" \007bell"));
     EXPECT_EQ(system.GetName(), "Sub left");
+}
+
+TEST_F(TformSystemConfigTest, StoredAlignmentReachesTheUnitAsItsControlsShowIt)
+{
+    TformOutputMixer mixer(nullptr);
+    formOutputMixer = &mixer;
+    TSPMSLoudspeakerSystem &made = Add(2);
+    made.SetInput(1);
+    made.SetOutput(0, 1);
+    made.SetOutput(1, 2);
+    made.SetPhaseInvert(1, true);
+    made.SetDelay(0.01234f); // 592.32 samples: a way's fraction of a sample can tip the sum
+    XmlDocument document;
+    XmlElement stored = document.CreateRoot("SPMSRoom");
+    room->SaveToXML(stored);
+    XmlElement speaker = stored.Child("speaker0");
+    Connect();
+
+    const struct
+    {
+        const char *key;
+        const char *text;
+    } cases[] = {
+        {"level", "-12.34"},         {"level", "1e30"},           {"level", "-1e30"},
+        {"delay", "0.0123436"},      {"delay", "1e30"},           {"delay", "-1e30"},
+        {"smallDelays1", "0.0000083"}, {"smallDelays0", "1e30"},    {"smallDelays1", "-1e30"},
+        {"smallLevels0", "-1.26"},   {"smallLevels1", "1e30"},    {"smallLevels0", "-1e30"},
+        {"level", "nan"},            {"smallDelays0", "2147483647"}, {"smallLevels1", "inf"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const std::string before = speaker.ReadText(c.key);
+        speaker.Child(c.key).SetText(c.text);
+        if (std::string(c.text) == "nan" || std::string(c.text) == "inf")
+        {
+            // Not a number: a damaged key, the system is not read.
+            EXPECT_THROW(room->LoadFromXML(stored), XmlError);
+            EXPECT_EQ(room->GetSystemCount(), 0);
+            speaker.Child(c.key).SetText(before);
+            continue;
+        }
+        Clear();
+        room->LoadFromXML(stored);
+        speaker.Child(c.key).SetText(before);
+        ASSERT_EQ(room->GetSystemCount(), 1);
+        const TframeMixer &strip = *mixer.frameMixers[0];
+        const TframeConfig &ways = *Editor(0).frameConfig;
+        const double level = strip.sliderGain->Position() * 0.1;
+        const double delayMs = strip.kDelay->GetValue();
+        for (int way = 0; way < 2; ++way)
+        {
+            SCOPED_TRACE(way);
+            const auto w = static_cast<std::size_t>(way);
+            // The words the shown values give: 48 kHz samples, the volume out of 1023, the way's
+            // gain in Q22 (negated when inverted, truncated).
+            const int samples = static_cast<int>(std::floor(48.0 * delayMs + ways.sDelay[w]->Position() + 0.5));
+            EXPECT_EQ(Memory(OutputMixer::DelayRegister(way)), samples);
+            EXPECT_EQ(unit->OutputVolume(way + 1), static_cast<int>(std::floor(std::pow(10.0, level / 20) * 1023 + 0.5)));
+            const double gain = std::pow(10.0, ways.sGain[w]->Position() * 0.1 / 20) * (way == 1 ? -1 : 1);
+            EXPECT_EQ(Memory(OutputMixer::GainRegister(way)), static_cast<int>(std::trunc(gain * 4194304.0)));
+        }
+    }
+    formOutputMixer = nullptr;
 }
 
 } // namespace

@@ -74,7 +74,15 @@ TEST(UnitWords, StoredRealsBecomePositionsInTheControlsRange)
         {-inf, 10, -60, 60, std::nullopt},
     };
     for (const Case &c : cases)
+    {
         EXPECT_EQ(ToPosition(c.value, c.scale, c.min, c.max), c.position) << static_cast<double>(c.value);
+        // The value a control set from the real shows, and the model keeps in its place.
+        const auto shown = PositionValue(c.value, c.scale, c.min, c.max);
+        ASSERT_EQ(shown.has_value(), c.position.has_value());
+        if (shown)
+            EXPECT_EQ(*shown, static_cast<double>(*c.position / c.scale)) << static_cast<double>(c.value);
+    }
+    EXPECT_EQ(PositionValue(-12.34f, 10, -720, 0), -12.3);
 }
 
 TEST(UnitWords, WireBitsAndBack)

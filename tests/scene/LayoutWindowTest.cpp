@@ -357,7 +357,7 @@ TEST(TVBAPSettingsElement, EveryKeyRoundTrips)
         EXPECT_EQ(read.colorSource2, 0x00C000);
         EXPECT_EQ(read.colorListener, 0xC000C0);
         EXPECT_TRUE(read.followPath);
-        EXPECT_EQ(read.friction, 12.75f);
+        EXPECT_EQ(read.friction, 13.0f) << "read as the friction slider shows it";
     }
 }
 

@@ -253,7 +253,7 @@ std::string AutoMove()
         {
             const std::string name = object + std::to_string(n);
             if (name == "amS21")
-                text += "<amS21 set=\"yes\"><a>0.25</a><b>0.125</b><azimuth>0.5</azimuth><speed>0.015625</speed>"
+                text += "<amS21 set=\"yes\"><a>0.25</a><b>0.125</b><azimuth>0.5</azimuth><speed>0.0155000006780028</speed>"
                         "<dir>-1</dir><spin>0</spin><t>1.5</t><order>3</order><moving>0</moving><type>3</type>"
                         "</amS21>";
             else
@@ -294,7 +294,7 @@ std::string SpatialEffectsSettings()
 std::string Joystick(const std::string &name, const std::string &device, int id)
 {
     std::string text = "<" + name + "><name>" + device + "</name><id>" + std::to_string(id) +
-                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.00390625</pos2Force>"
+                       "</id><buttonsNr>4</buttonsNr><pos2Force>0.00389999989420176</pos2Force>"
                        "<object>Source 1</object>";
     for (int n = 0; n < 8; ++n)
         text += "<buttons" + std::to_string(n) + ">" + std::to_string(n % 4) + "</buttons" +
