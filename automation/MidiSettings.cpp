@@ -1,4 +1,5 @@
 #include "automation/MidiSettings.h"
+#include "processing/UnitWords.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,8 +55,10 @@ MidiSettings MidiSettings::Read(const XmlElement &element)
         settings.entries.push_back(entry);
     }
     if (const XmlElement force = element.Find("midiToForce"))
-        if (const auto value = XmlElement::ParseFloat(force.Text()); value && std::isfinite(*value))
-            settings.force = static_cast<float>(std::clamp(*value, 0.01, 1.0));
+        if (const auto value = XmlElement::ParseFloat(force.Text()))
+            // The acceleration slider's value (1 to 100 hundredths), so the jog runs as it shows.
+            if (const auto shown = PositionValue(*value, 100.0L, 1, 100))
+                settings.force = static_cast<float>(*shown);
     return settings;
 }
 

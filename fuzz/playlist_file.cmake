@@ -4,6 +4,7 @@ vantrel_fuzz_target(playlist_file LABEL automation
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaylistFileFuzz.cpp
           ${CMAKE_SOURCE_DIR}/automation/PlaylistFile.cpp
           ${CMAKE_SOURCE_DIR}/automation/MidiSettings.cpp
+          ${CMAKE_SOURCE_DIR}/processing/UnitWords.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlElement.cpp
           ${CMAKE_SOURCE_DIR}/shell/XmlDocument.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp

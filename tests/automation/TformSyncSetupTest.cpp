@@ -315,7 +315,9 @@ TEST_F(TformSyncSetupTest, TheSettingsElementRoundTripsAndDamageChangesNothing)
 
     const std::pair<const char *, float> forces[] = {
         {"", 0.5f}, {"<midiToForce>nan</midiToForce>", 0.5f}, {"<midiToForce>5</midiToForce>", 1.0f},
-        {"<midiToForce>0</midiToForce>", 0.01f}, {"<midiToForce>abc</midiToForce>", 0.5f}};
+        {"<midiToForce>0</midiToForce>", 0.01f}, {"<midiToForce>abc</midiToForce>", 0.5f},
+        {"<midiToForce>0.334</midiToForce>", 0.33f}, {"<midiToForce>-1e30</midiToForce>", 0.01f},
+        {"<midiToForce>inf</midiToForce>", 0.5f}};
     for (const auto &[key, force] : forces)
     {
         XmlDocument element;
