@@ -7,6 +7,7 @@
 #include "shell/ColourValue.h"
 #include "shell/TSkinBitmaps.h"
 #include "shell/TformMainVantrel418.h"
+#include "shell/WindowPlacement.h"
 #include "widgets/VclCanvas.h"
 
 #include <QPainter>
@@ -230,6 +231,14 @@ TSPMSLoudspeakerSystem &TSPMSRoom::TakeSystem(float x, float speakerY, float fil
 void TSPMSRoom::SystemAdded(TSPMSLoudspeakerSystem &system, int left, int top)
 {
     QWidget *owner = formMainVantrel418;
+    // The place is a point of the schematic: the editor opens there, inside the client area and
+    // below the view's tool bar, not over the buttons that added the system.
+    if (owner != nullptr && canvas != nullptr && canvas->isVisible())
+    {
+        const QPoint offset = canvas->mapToGlobal(QPoint(0, 0)) - WindowPlacement::ClientArea(owner).topLeft();
+        left += std::max(0, offset.x());
+        top += std::max(0, offset.y());
+    }
     system.SetEditor(new TformSystemConfig(owner, &system, left, top));
     ++count;
     backgroundDirty = true;

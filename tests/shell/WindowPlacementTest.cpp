@@ -161,7 +161,8 @@ std::string StereoSettings(const std::string &main)
 } // namespace
 
 // A new system editor, and a tool window never placed (a first start), open inside the main
-// window's client area, not over its menu bar.
+// window's client area, not over its menu bar; the editor at its point of the schematic, below the
+// stereo view's tool bar.
 TEST_F(WindowPlacementProgram, NewWindowsOpenInsideTheClientArea)
 {
     Run(
@@ -182,7 +183,9 @@ TEST_F(WindowPlacementProgram, NewWindowsOpenInsideTheClientArea)
             editor->ShowAndFlash();
             QApplication::processEvents();
             const QRect client = WindowPlacement::ClientArea(formMainVantrel418);
-            EXPECT_EQ(editor->pos(), client.topLeft());
+            const QPoint schematic = SPMSRoom->GetCanvas()->mapToGlobal(QPoint(0, 0));
+            EXPECT_GT(schematic.y(), client.top()) << "the view's tool bar lies above the schematic";
+            EXPECT_EQ(editor->pos(), schematic);
         });
 }
 
