@@ -21,7 +21,7 @@ void ViewWindow::Place(int left, int top, int width, int height, int state)
 {
     placing = true;
     showNormal();
-    placed = QRect(left, top, width, height);
+    placed = WindowPlacement::Bounded(left, top, width, height);
     fitPending = true;
     FitPlaced();
     if (state == 2)

@@ -35,6 +35,12 @@ long long Distance(long long left, long long top, long long right, long long bot
 
 } // namespace
 
+QRect Bounded(long long left, long long top, long long width, long long height)
+{
+    return QRect(static_cast<int>(Bounded(left)), static_cast<int>(Bounded(top)), static_cast<int>(Bounded(width)),
+                 static_cast<int>(Bounded(height)));
+}
+
 QRect AvailableAreaFor(long long left, long long top, long long width, long long height)
 {
     left = Bounded(left);

@@ -10,6 +10,9 @@ class QWidget;
 // sizes and positions are taken as 64-bit numbers before they are fitted.
 namespace WindowPlacement
 {
+// The rectangle with every value kept within what a rectangle's arithmetic can hold (a stored
+// INT_MAX would overflow its right edge), to be fitted later.
+QRect Bounded(long long left, long long top, long long width, long long height);
 // The available area of the screen that holds the largest part of the rectangle; when it lies
 // on no screen, that of the screen nearest to it (the primary screen when there is none).
 QRect AvailableAreaFor(long long left, long long top, long long width, long long height);

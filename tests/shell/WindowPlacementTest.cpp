@@ -231,6 +231,10 @@ TEST_F(WindowPlacementProgram, AViewWithHostileBoundsComesUpInsideTheDocumentAre
     const char *const views[] = {
         "<formSPMS><left>-99999</left><top>-99999</top><width>420</width><height>420</height><state>norm</state>",
         "<formSPMS><left>99999</left><top>99999</top><width>99999</width><height>99999</height><state>norm</state>",
+        "<formSPMS><left>2147483647</left><top>2147483647</top><width>2147483647</width>"
+        "<height>2147483647</height><state>norm</state>",
+        "<formSPMS><left>-2147483648</left><top>-2147483648</top><width>-2147483648</width>"
+        "<height>-2147483648</height><state>norm</state>",
     };
     for (const char *view : views)
     {
