@@ -3,6 +3,7 @@
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -81,7 +82,9 @@ bool XmlDocument::LoadFile(const std::filesystem::path &file, XmlFormat format)
 {
     document.reset();
     std::string text;
-    return FileReading::ReadRegularFile(file, MaxFileSize(format), text) && LoadText(text);
+    return FileReading::ReadRegularFile(file, MaxFileSize(format), text) &&
+           static_cast<std::uintmax_t>(std::count(text.begin(), text.end(), '<')) <= MaxMarkup(format) &&
+           LoadText(text);
 }
 
 bool XmlDocument::LoadText(std::string_view text)

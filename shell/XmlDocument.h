@@ -23,6 +23,10 @@ class XmlDocument
 public:
     // The largest file of a format that is read; a larger one is refused unparsed.
     static std::uintmax_t MaxFileSize(XmlFormat format);
+    // The most markup ('<') a file of a format may hold: one for every 64 bytes of its size limit.
+    // The parser spends some 70 bytes on each element, so a file of little but markup would
+    // otherwise take many times its size in memory.
+    static std::uintmax_t MaxMarkup(XmlFormat format) { return MaxFileSize(format) / 64; }
 
     XmlDocument() = default;
     XmlDocument(const XmlDocument &) = delete;
@@ -30,7 +34,8 @@ public:
 
     // Loads a file or a text; false, leaving an empty document, when it cannot be read or is not
     // well-formed XML with a root element. A file must be a regular file within its format's
-    // size limit, which is checked before anything is read.
+    // size limit, which is checked before anything is read, and within its markup limit, which is
+    // checked before parsing.
     bool LoadFile(const std::filesystem::path &file, XmlFormat format);
     bool LoadText(std::string_view text);
     // Loads `file`; when that fails, the document becomes an empty root named `rootName`

@@ -122,6 +122,22 @@ TEST(XmlDocument, EachFormatsLimitIsCheckedBeforeReadingAndOnlyRegularFilesAreRe
     EXPECT_TRUE(atLimit.LoadFile(folder / "setup.xml", XmlFormat::LoudspeakerSetup));
     EXPECT_EQ(atLimit.Root().Name(), "a");
 
+    // A file well within its size but of little else than elements is refused: parsed, it would
+    // take many times its size. At the markup limit it is read.
+    for (const XmlFormat format : {XmlFormat::Settings, XmlFormat::Presets, XmlFormat::LoudspeakerSetup})
+        for (const std::uintmax_t extra : {0u, 1u})
+        {
+            const std::uintmax_t elements = XmlDocument::MaxMarkup(format) + extra - 2; // the root's two
+            std::string text = "<r>";
+            for (std::uintmax_t i = 0; i < elements; ++i)
+                text += "<e/>";
+            text += "</r>";
+            ASSERT_LE(text.size(), XmlDocument::MaxFileSize(format));
+            std::ofstream(folder / "markup.xml", std::ios::binary | std::ios::trunc) << text;
+            XmlDocument document;
+            EXPECT_EQ(document.LoadFile(folder / "markup.xml", format), extra == 0) << elements;
+        }
+
     // A FIFO (nobody writes to it) and a folder are refused at once, not waited on.
     ASSERT_EQ(mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
     std::filesystem::create_directory(folder / "folder.xml");
