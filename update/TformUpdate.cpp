@@ -405,6 +405,9 @@ void TformUpdate::InstallerDataArrived()
 void TformUpdate::InstallerTransferEnded()
 {
     QNetworkReply *reply = httpInstaller;
+    // A transfer stopped from its own read still reports that read's progress after it ended:
+    // the status line keeps saying why it ended.
+    disconnect(reply, &QNetworkReply::downloadProgress, this, nullptr);
     reply->deleteLater();
     if (state == State::Closed)
         return;
