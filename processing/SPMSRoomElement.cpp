@@ -32,13 +32,9 @@ int ReadStructural(const XmlElement &element, const std::string &key, int lo, in
     return value;
 }
 
-// A name is one line of text without blanks at its ends (a document gives neither line breaks
-// nor a text of blanks back as they were): control characters become blanks, the ends are trimmed.
-std::string OneLine(std::string text)
+// The text without blanks at its ends: a document does not give a text of blanks back as it was.
+std::string Trimmed(const std::string &text)
 {
-    for (char &c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -101,7 +97,7 @@ SPMSStoredSystem ReadSystem(const XmlElement &e)
 {
     SPMSStoredSystem stored;
     TSPMSSystemData &data = stored.data;
-    data.name = OneLine(FieldLength(OneLine(e.ReadText("name"))));
+    data.name = SPMSRoomElement::FitName(e.ReadName("name"));
     data.lsX = e.ReadSingle("lsX");
     data.lsY = e.ReadSingle("lsY");
     data.fX = e.ReadSingle("fX");
@@ -152,6 +148,11 @@ void ToolWindowState::Write(XmlElement element) const
     element.AddInt("top", top);
     element.AddYesNo("panelMain", panelMain);
     element.AddYesNo("visible", visible);
+}
+
+std::string SPMSRoomElement::FitName(const std::string &name)
+{
+    return Trimmed(FieldLength(Trimmed(name)));
 }
 
 SPMSRoomContent SPMSRoomElement::Read(const XmlElement &element)

@@ -12,10 +12,11 @@
 // that is missing or unreadable, or a structural value out of range ("numberOfDrivers" 1 to 3,
 // "outputs" 0 to 6, "input" 0 to 3, "filterType", "iirType" and "iirTypeLF" 0 or 1, "eqType" 0
 // to 2, more than six ways in all), ends the read at that system with an error that names the
-// key. Design values are brought into the ranges the filter designs take; the alignment (level,
-// delay, the ways' delays and levels) reads as the values its controls show for it; a name is cut
-// to the length of the editor's name field; a 1-way system stored as FIR reads as IIR; an output
-// stored on two ways stays with the later one.
+// key, and so does a name that holds a control character. Design values are brought into the
+// ranges the filter designs take; the alignment (level, delay, the ways' delays and levels) reads
+// as the values its controls show for it; a name is fitted to the editor's name field (FitName);
+// a 1-way system stored as FIR reads as IIR; an output stored on two ways stays with the later
+// one.
 
 #include "processing/TSPMSSystemData.h"
 #include "shell/XmlElement.h"
@@ -62,6 +63,9 @@ namespace SPMSRoomElement
 constexpr int MaxSystems = 6;
 constexpr int MaxWaysInAll = 6;
 
+// A name as the editor's name field holds it: without blanks at its ends, cut to MaxNameLength
+// characters (never inside one), and without the blanks such a cut leaves at its end.
+std::string FitName(const std::string &name);
 // Never throws; a read that stops early keeps the systems before the damaged one.
 SPMSRoomContent Read(const XmlElement &element);
 // One system's keys without the window state.

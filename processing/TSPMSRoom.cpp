@@ -1,5 +1,6 @@
 #include "processing/TSPMSRoom.h"
 
+#include "processing/SPMSRoomElement.h"
 #include "processing/TSPMSActiveArea.h"
 #include "processing/TSPMSConnectionPort.h"
 #include "processing/TformOutputMixer.h"
@@ -275,7 +276,7 @@ void TSPMSRoom::CopySystem(int i)
     TSPMSSystemData copy = source->Data();
     copy.outputs = {};
     copy.input = 0;
-    copy.name = "copy " + source->GetName();
+    copy.name = SPMSRoomElement::FitName("copy " + source->GetName());
     TSPMSLoudspeakerSystem &system = *systems[static_cast<std::size_t>(count)];
     system.SetData(copy);
     TakeSystem(static_cast<float>(count + 1) * W / 7.0f, 3.0f * H / 4.0f, H / 4.0f);
@@ -303,7 +304,7 @@ void TSPMSRoom::AddComplementary(int i)
     system.SetDefaults();
     system.SetType(1);
     TSPMSSystemData data = system.Data();
-    data.name = "comp " + from.name;
+    data.name = SPMSRoomElement::FitName("comp " + from.name);
     data.freq2 = from.freq1;
     // A 1-way source's high-pass is what the new low-pass complements.
     const bool oneWay = from.numberOfDrivers == 1;

@@ -28,6 +28,17 @@ constexpr int kMixerWidth = 316;
 constexpr int kEqWidth = 604;
 constexpr int kMainHeight = 402;
 
+// What a strip's fader and delay knob show, in the model's units: dB and seconds.
+float GainOf(const TframeMixer *strip)
+{
+    return static_cast<float>(strip->sliderGain->Position()) * 0.1f;
+}
+
+float DelayOf(const TframeMixer *strip)
+{
+    return strip->kDelay->GetValue() * 0.001f;
+}
+
 } // namespace
 
 TformInputMixer::TformInputMixer(QWidget *owner)
@@ -107,6 +118,7 @@ TformInputMixer::TformInputMixer(QWidget *owner)
     // Until settings are loaded both inputs are muted: their meters rest.
     MeterFollowsMute(meter1, false);
     MeterFollowsMute(meter2, false);
+    ModelTakesControls();
     panelEQ->hide();
     panelHeights = {TitleHeight, kMainHeight};
     panelWidths = {kMixerWidth, kEqWidth};
@@ -191,6 +203,7 @@ void TformInputMixer::ApplyContent(const InputMixerContent &content)
         frameMixer2->LoadContent(*content.mixMix);
     if (content.dMix)
         dMix->SetPosition(*content.dMix);
+    ModelTakesControls();
 }
 
 InputMixerContent TformInputMixer::Content() const
@@ -229,37 +242,63 @@ void TformInputMixer::UpdateDistanceUnits()
 
 void TformInputMixer::frameMixer1kDelayChange()
 {
-    inputMixer->SetDelay1(frameMixer1->kDelay->GetValue() * 0.001f);
+    inputMixer->SetDelay1(DelayOf(frameMixer1));
 }
 
 void TformInputMixer::frameMixer2kDelayChange()
 {
-    inputMixer->SetMixDelay(frameMixer2->kDelay->GetValue() * 0.001f);
+    inputMixer->SetMixDelay(DelayOf(frameMixer2));
 }
 
 void TformInputMixer::frameMixer3kDelayChange()
 {
-    inputMixer->SetDelay2(frameMixer3->kDelay->GetValue() * 0.001f);
+    inputMixer->SetDelay2(DelayOf(frameMixer3));
 }
 
 void TformInputMixer::frameMixer1sliderGainChange()
 {
-    inputMixer->SetGain1(static_cast<float>(frameMixer1->sliderGain->Position()) * 0.1f);
+    inputMixer->SetGain1(GainOf(frameMixer1));
 }
 
 void TformInputMixer::frameMixer2sliderGainChange()
 {
-    inputMixer->SetMixGain(static_cast<float>(frameMixer2->sliderGain->Position()) * 0.1f);
+    inputMixer->SetMixGain(GainOf(frameMixer2));
 }
 
 void TformInputMixer::frameMixer3sliderGainChange()
 {
-    inputMixer->SetGain2(static_cast<float>(frameMixer3->sliderGain->Position()) * 0.1f);
+    inputMixer->SetGain2(GainOf(frameMixer3));
 }
 
 void TformInputMixer::dMixChange()
 {
     inputMixer->SetMixRatio(dMix->GetValue());
+}
+
+void TformInputMixer::ModelTakesControls()
+{
+    // A control set to the position it already has fires nothing, so neither creating the window
+    // nor loading values tells the model what an untouched control shows (the faders start at
+    // -72.0 dB, the model at 0 dB). Each value the model lacks is handed over as by its handler.
+    const InputMixer &model = *inputMixer;
+    if (model.Delay1() != DelayOf(frameMixer1))
+        frameMixer1kDelayChange();
+    if (model.Gain1() != GainOf(frameMixer1))
+        frameMixer1sliderGainChange();
+    if (model.Delay2() != DelayOf(frameMixer3))
+        frameMixer3kDelayChange();
+    if (model.Gain2() != GainOf(frameMixer3))
+        frameMixer3sliderGainChange();
+    if (model.MixDelay() != DelayOf(frameMixer2))
+        frameMixer2kDelayChange();
+    if (model.MixGain() != GainOf(frameMixer2))
+        frameMixer2sliderGainChange();
+    if (model.MixRatio() != dMix->GetValue())
+        dMixChange();
+    if (model.Mute1() == frameMixer1->switchMute->StateOn())
+        frameMixer1switchMuteChange();
+    if (model.Mute2() == frameMixer3->switchMute->StateOn())
+        frameMixer3switchMuteChange();
 }
 
 void TformInputMixer::MeterFollowsMute(TQORMeter *meter, bool soundOn)

@@ -85,6 +85,8 @@ public:
 
 private:
     void MeterFollowsMute(TQORMeter *meter, bool soundOn);
+    // The model takes every value the strips and the balance show that it does not hold yet.
+    void ModelTakesControls();
 
     std::unique_ptr<InputMixer> inputMixer;
     std::unique_ptr<GraphicEqualizer> equalizer1;

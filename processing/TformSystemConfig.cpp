@@ -573,6 +573,17 @@ void TformSystemConfig::LoadEqPage()
         frame->kGain->SetValue(gain);
         frame->kQ->SetValue(q);
         frame->kSlope->SetValue(slope);
+        // A knob that already stood where the value puts it fired nothing (the page of another
+        // way left it there): the band takes what the knob shows all the same.
+        const int band = frame->Band();
+        if (data.eqFreq[w][b] != frame->kFreq->GetValue())
+            frameEQkFreqChange(band);
+        if (data.eqGain[w][b] != frame->kGain->GetValue())
+            frameEQkGainChange(band);
+        if (data.eqQ[w][b] != frame->kQ->GetValue())
+            frameEQ4kQChange(band);
+        if (data.eqSlope[w][b] != frame->kSlope->GetValue())
+            frameEQkSlopeChange(band);
     }
 }
 

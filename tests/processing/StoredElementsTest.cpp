@@ -143,6 +143,24 @@ TEST(SPMSRoomElementTest, ANameIsCutToTheLengthOfTheNameField)
     EXPECT_EQ(TSPMSSystemData::MaxNameLength, 15);
 }
 
+TEST(SPMSRoomElementTest, ANameWithAControlCharacterDamagesItsSystem)
+{
+    const std::string text = Text({OneWay(0), OneWay(1)});
+    const std::string stored = "<name>s1</name>";
+    ASSERT_NE(text.find(stored), std::string::npos);
+    for (const char *name :
+         {"Main\tLeft", "Main\nLeft", "Main\rLeft", "\x01", "Left\x1b[2J", "Left\x7f", "Left&#9;", "&#x1f;"})
+    {
+        std::string damaged = text;
+        damaged.replace(damaged.find(stored), stored.size(), std::string("<name>") + name + "</name>");
+        const SPMSRoomContent content = Read(damaged);
+        ASSERT_TRUE(content.error.has_value()) << name;
+        EXPECT_NE(content.error->find("\"name\" in \"speaker1\""), std::string::npos) << *content.error;
+        ASSERT_EQ(content.systems.size(), 1u) << name;
+        EXPECT_EQ(content.systems[0].data.name, "s0");
+    }
+}
+
 TEST(SPMSRoomElementTest, CountsWaysAndOutputsAreMadeConsistent)
 {
     // Eight systems stored: six are read.

@@ -90,6 +90,41 @@ TEST_F(TSPMSRoomTest, ACopyTakesEveryValueButTheWiringAndAComplementTheSlopeItCo
     EXPECT_FALSE(room->CanComplement(0));
 }
 
+TEST_F(TSPMSRoomTest, ACopyOrComplementOfALongNameIsCutWithoutBlanksLeftAtItsEnd)
+{
+    const struct
+    {
+        std::string source, copy, comp;
+    } cases[] = {
+        {"Main Left Rear", "copy Main Left", "comp Main Left"},
+        {"Main Left   Rear", "copy Main Left", "comp Main Left"},
+        {"Sub", "copy Sub", "comp Sub"},
+        {"Exactly fifteen", "copy Exactly fi", "comp Exactly fi"},
+        {"\u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9",
+         "copy \u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9",
+         "comp \u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9"},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 \u00e9",
+         "copy \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         "comp \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+    };
+    for (const auto &c : cases)
+    {
+        room->Clear();
+        TSPMSLoudspeakerSystem &source = Add(1);
+        source.SetName(c.source);
+        room->CopySystem(0);
+        room->AddComplementary(0);
+        ASSERT_EQ(room->GetSystemCount(), 3);
+        for (int i : {1, 2})
+        {
+            const std::string &expected = i == 1 ? c.copy : c.comp;
+            EXPECT_EQ(System(i).GetName(), expected) << c.source;
+            // The editor's name field holds it as it is: nothing of it is cut there.
+            EXPECT_EQ(room->GetSystemEditor(i)->windowTitle().toStdString(), "System Config - " + expected);
+        }
+    }
+}
+
 TEST_F(TSPMSRoomTest, ClickingConnectorsWiresWaysAndInputsAndEmptySpaceDisconnects)
 {
     TSPMSLoudspeakerSystem &a = Add(2);

@@ -1,6 +1,8 @@
 // The system editor driven with real input events over a system of the stereo setup, the unit
 // checked where the editor's change must reach it.
 
+#include "processing/OutputMixer.h"
+#include "processing/ParametricEQ.h"
 #include "processing/TformOutputMixer.h"
 #include "processing/TformSystemConfig.h"
 #include "processing/TframeConfig.h"
@@ -157,6 +159,54 @@ TEST_F(TformSystemConfigTest, EqPagesShowTheirWaysBandsAndABandThatIsOffShowsDis
     EXPECT_LT(system.Data().eqGain[1][2], 0.0f);
     // Way 1's bands stay as they were.
     EXPECT_FALSE(system.Data().eqOn[0][2]);
+}
+
+TEST_F(TformSystemConfigTest, EveryWaysBandsTakeWhatThePagesKnobsShowThoughTheKnobsStayPut)
+{
+    TSPMSLoudspeakerSystem &system = Add(2);
+    system.SetInput(1);
+    system.SetOutput(1, 4);
+    // The same values between the knobs' steps on both ways: the first page moves the knobs
+    // there, the second finds them standing there already.
+    for (int way : {0, 1})
+        for (int band = 0; band < 4; ++band)
+        {
+            system.SetEqType(way, band, band == 0 ? 0 : 2);
+            system.SetEqFreq(way, band, 333.0f);
+            system.SetEqGain(way, band, 2.04f);
+            system.SetEqQ(way, band, 3.33f);
+            system.SetEqSlope(way, band, 7.77f);
+        }
+    TformSystemConfig &editor = Editor(0);
+    Connect();
+    for (int page : {0, 1})
+    {
+        SCOPED_TRACE(page);
+        Toggle(editor.sEQs[static_cast<std::size_t>(page)]);
+        ASSERT_EQ(editor.EqPage(), page);
+        const TSPMSSystemData &data = system.Data();
+        for (const TframeEQ *frame : editor.frameEQs)
+        {
+            const auto b = static_cast<std::size_t>(frame->Band());
+            const auto w = static_cast<std::size_t>(page);
+            EXPECT_EQ(data.eqFreq[w][b], frame->kFreq->GetValue());
+            EXPECT_EQ(data.eqGain[w][b], frame->kGain->GetValue());
+            EXPECT_FLOAT_EQ(frame->kGain->GetValue(), 2.0f);
+            EXPECT_EQ(data.eqQ[w][b], frame->kQ->GetValue());
+            EXPECT_EQ(data.eqSlope[w][b], frame->kSlope->GetValue());
+        }
+    }
+    // Way 2's output holds the bands designed at what the knobs show.
+    ParametricEQ shown(4, 48000.0f);
+    std::vector<int> words(20);
+    for (const TframeEQ *frame : editor.frameEQs)
+    {
+        const int b = frame->Band();
+        shown.SetBand(b, frame->kGain->GetValue(), frame->kFreq->GetValue(),
+                      b == 0 ? frame->kSlope->GetValue() : frame->kQ->GetValue(), b == 0 ? 0 : 2);
+        shown.GetBandCoefficients(b, words.data() + 5 * b);
+    }
+    EXPECT_EQ(Block(OutputMixer::EqAddress(3), 20), words);
 }
 
 TEST_F(TformSystemConfigTest, AStoredSmallDelayComesBackOnTheFadersGrid)
