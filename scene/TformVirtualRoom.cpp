@@ -770,8 +770,15 @@ void TformVirtualRoom::Apply()
         }
         ShowMotionWindows(room->model != TVirtualRoom::PanningOnly);
     }
-    else if (virtualRoom->GetFieldModel() >= TVirtualRoom::MotionOptimized)
-        reverb->Start(); // the scene keeps its room: its late reverberation runs on
+    else
+    {
+        // The scene keeps its room and model: a model switch that started this Apply goes back,
+        // so that the switches, the room controls and the View menu show what the unit runs, and
+        // the late reverberation runs on.
+        ShowModel(virtualRoom->GetFieldModel());
+        if (virtualRoom->GetFieldModel() >= TVirtualRoom::MotionOptimized)
+            reverb->Start();
+    }
 
     virtualRoom->StartScene();
     SetIfPresent(muteIns, insWereOn);

@@ -100,7 +100,23 @@ float SabineReverbTime(const room2D &room)
     const float absorption = w * h * ((1.0f - r[0] * r[0]) + (1.0f - r[1] * r[1])) +
                              l * h * ((1.0f - r[2] * r[2]) + (1.0f - r[3] * r[3])) +
                              2.0f * l * w * (1.0f - rm * rm);
-    if (absorption == 0.0f)
+    const float volume = 0.16f * l * w * h;
+    if (std::isfinite(absorption) && std::isfinite(volume))
+        return absorption == 0.0f ? std::numeric_limits<float>::infinity() : volume / absorption;
+
+    // A room so tall (or long) that the products pass the largest float: the same formula in
+    // double precision, where every product of float sizes fits. The time stays finite: as the
+    // height grows it tends to 0.16 L W / (W ((1 - r0²) + (1 - r1²)) + L ((1 - r2²) + (1 - r3²))).
+    const auto square = [](double c) { return c * c; };
+    const double dl = l;
+    const double dw = w;
+    const double dh = h;
+    const double drm = (static_cast<double>(r[0]) + r[1] + r[2] + r[3]) * 0.25;
+    const double area = dw * dh * ((1.0 - square(r[0])) + (1.0 - square(r[1]))) +
+                        dl * dh * ((1.0 - square(r[2])) + (1.0 - square(r[3]))) +
+                        2.0 * dl * dw * (1.0 - drm * drm);
+    const double time = 0.16 * dl * dw * dh / area;
+    if (!(time <= std::numeric_limits<float>::max()))
         return std::numeric_limits<float>::infinity();
-    return 0.16f * l * w * h / absorption;
+    return static_cast<float>(time);
 }

@@ -95,5 +95,6 @@ private:
     std::array<std::vector<float>, 4> powers;
 };
 
-// Sabine reverberation time in seconds; a room that absorbs nothing gives infinity.
+// Sabine reverberation time in seconds; a room that absorbs nothing gives infinity, any other a
+// finite time, however large its sizes.
 float SabineReverbTime(const room2D &room);

@@ -4,6 +4,7 @@
 #include "motion/TJoystickButtonAction.h"
 #include "motion/TformAutoMove.h"
 #include "platform/LinuxJoystickDevices.h"
+#include "scene/SceneTimer.h"
 #include "shell/XmlDocument.h"
 #include "tests/scene/SceneFixture.h"
 #include "tests/support/FakeJoystickDevices.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -226,6 +228,46 @@ TEST_F(JoystickTest, TheListenerTurnsByRudderOrThrottle)
     devices.SetAxes(2, 32768, 32768, 32768, 32768 + 21500);
     PollAndRun(pad1);
     EXPECT_NEAR(l.GetHeading(), -0.02f, 1e-6f);
+}
+
+// The scene tick polls the joysticks on its own thread while the GUI thread moves the object the
+// joystick turns: the poll reads the listener's place to follow its path, so it must hold the
+// scene lock as every other change of the scene's objects does. ThreadSanitizer sees any poll
+// outside it; on every run each arrow-key step arrives and the heading stays within the turn.
+TEST_F(JoystickTest, TheTickPollsUnderTheSceneLockWhileTheGuiMovesTheSameObject)
+{
+    devices.Plug(0, "Pad");
+    pad1.objectName = "Listener";
+    pad1.Open(0);
+    ASSERT_EQ(pad1.GetObject(), &Listener());
+    TVirtualListener &l = Listener();
+    l.SetFollowPath(true);
+    l.SetPosition(2.0f, 3.0f);
+    l.SetHeading(kPi / 2.0f);
+    l.Select();
+
+    constexpr int kSteps = 300;
+    SceneTimer timer([](std::function<void()>) {}, clock);
+    std::thread tick(
+        [&]
+        {
+            for (int i = 0; i < kSteps; ++i)
+                timer.SceneTimerTick();
+        });
+    float expectedX = 2.0f;
+    for (int i = 0; i < kSteps; ++i)
+    {
+        room->Nudge(1, 0); // the Right arrow key
+        expectedX += 0.01f;
+    }
+    tick.join();
+
+    EXPECT_EQ(l.x, expectedX);
+    EXPECT_EQ(l.y, 3.0f);
+    // Following its path (+x) from ahead: turned right by whole steps of at most 0.043 rad.
+    EXPECT_GE(l.GetHeading(), -1e-5f);
+    EXPECT_LE(l.GetHeading(), kPi / 2.0f);
+    EXPECT_GT(devices.Reads(), 0);
 }
 
 TEST_F(JoystickTest, AFailedReadStopsTheJoystickAndKeepsItsBinding)

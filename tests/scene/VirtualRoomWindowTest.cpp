@@ -60,6 +60,16 @@ double ExpectedDecay(double t)
     return std::min(decay, 0.85);
 }
 
+// The Sabine time of a room in extended precision, where no float size overflows.
+long double ExpectedReverbTime(long double l, long double w, long double h, const std::array<float, 4> &r)
+{
+    const auto absorbs = [&](std::size_t i) { return 1.0L - static_cast<long double>(r[i]) * r[i]; };
+    const long double rm = (static_cast<long double>(r[0]) + r[1] + r[2] + r[3]) / 4.0L;
+    return 0.16L * l * w * h /
+           (w * h * (absorbs(0) + absorbs(1)) + l * h * (absorbs(2) + absorbs(3)) +
+            2.0L * l * w * (1.0L - rm * rm));
+}
+
 class VirtualRoomWindowTest : public SimUnitFixture
 {
 protected:
@@ -456,6 +466,62 @@ TEST_F(VirtualRoomWindowTest, SizesAreClampedAndTypedCoefficientsUsed)
         EXPECT_EQ(window->cb2->itemData(m).toFloat(), static_cast<float>(std::sqrt(factors[m]))) << m;
 }
 
+TEST_F(VirtualRoomWindowTest, TallRoomsTypedOrStoredDecayAsLongAsTheirReverberationLasts)
+{
+    // Brick walls, 8 x 6 m: as the height grows the time tends to 0.16 L W / (W (1 - r0² + 1 - r1²)
+    // + L (1 - r2² + 1 - r3²)), about 9.1 s, whose decay lies just below the cap; heights whose
+    // products pass the largest float take that time too.
+    const float brick = static_cast<float>(std::sqrt(0.97));
+    const std::array<float, 4> walls{brick, brick, brick, brick};
+    struct Case
+    {
+        const char *height;
+        bool stored; // from a "virtualroom" element, else typed
+    };
+    const Case cases[] = {
+        {"3", false},    {"1e30", false}, {"8.5e37", false},
+        {"1e38", false}, {"3e38", false}, {"3.4028234e38", false},
+        {"2e38", true},  {"3e38", true},  {"3.4028235e38", true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.stored ? "stored " : "typed ") + c.height);
+        unit->ClearMessages();
+        if (c.stored)
+        {
+            XmlDocument document;
+            ASSERT_TRUE(document.LoadText(
+                std::string("<virtualroom><sm>2</sm><x>8</x><y>6</y><z>") + c.height +
+                "</z><cr0>0.984885752</cr0><cr1>0.984885752</cr1><cr2>0.984885752</cr2>"
+                "<cr3>0.984885752</cr3><autoset>-1</autoset><modulation>0</modulation>"
+                "<predelay>0</predelay><colour>1</colour><volume>0</volume></virtualroom>"));
+            window->LoadRoom(document.Root());
+            EXPECT_EQ(window->cb0->currentText(), "Brick");
+        }
+        else
+        {
+            TypeRoom("8", "6", c.height);
+            ChooseModel(2);
+        }
+        const float height = std::strtof(c.height, nullptr);
+        ASSERT_EQ(virtualRoom->GetRoomHeight(), height);
+        ASSERT_EQ(virtualRoom->GetWallCoefficient(0), brick);
+
+        const long double time = ExpectedReverbTime(8, 6, height, walls);
+        EXPECT_NEAR(virtualRoom->GetReverbTime(), time, 1e-5L * time);
+        const double decay = ExpectedDecay(static_cast<double>(time));
+        EXPECT_GT(decay, 0.7);
+        EXPECT_NEAR(window->decay, decay, 1e-6);
+        EXPECT_EQ(Word(541), Q23(window->decay));
+        EXPECT_EQ(Word(555), Q23(window->decay));
+        EXPECT_EQ(Word(540), Q23(std::clamp(window->decay + 0.15f, 0.25f, 0.5f)));
+        EXPECT_EQ(Word(554), Word(540));
+        EXPECT_EQ(Word(521), Q23(0.36f * window->decay + 0.25f));
+        EXPECT_GT(Word(535), 0);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(VirtualRoomWindowTest, EditsKeepTheExactValueBehindTheirText)
 {
     globalSettings.distanceUnits = 1; // feet
@@ -500,10 +566,15 @@ TEST_F(VirtualRoomWindowTest, DamagedRoomElementsChangeNothing)
                              "<cr3>0.5</cr3><autoset>0</autoset><modulation>0</modulation>"
                              "<predelay>30</predelay><colour>2</colour><volume>0.3</volume>";
     const std::vector<std::pair<std::string, std::string>> damages = {
-        {"<sm>3</sm>", "<sm>4</sm>"},           {"<sm>3</sm>", "<sm>-1</sm>"},
-        {"<x>9</x>", "<x>nine</x>"},            {"<cr2>0.5</cr2>", ""},
-        {"<z>3</z>", "<z>0</z>"},               {"<cr1>0.5</cr1>", "<cr1>1.5</cr1>"},
-        {"<autoset>0</autoset>", "<autoset>yes</autoset>"}, {"<volume>0.3</volume>", ""},
+        {"<sm>3</sm>", "<sm>4</sm>"},
+        {"<sm>3</sm>", "<sm>-1</sm>"},
+        {"<x>9</x>", "<x>nine</x>"},
+        {"<cr2>0.5</cr2>", ""},
+        {"<z>3</z>", "<z>0</z>"},
+        {"<cr1>0.5</cr1>", "<cr1>1.5</cr1>"},
+        {"<autoset>0</autoset>", "<autoset>yes</autoset>"},
+        {"<volume>0.3</volume>", ""},
+        {"<z>3</z>", "<z>1e39</z>"}, // beyond single precision
     };
     for (const auto &[from, to] : damages)
     {
@@ -698,6 +769,63 @@ TEST_F(VirtualRoomWindowTest, LateReverberationControlsWriteAtOnce)
         if (address >= 512 && address <= 557)
             sent[address] = word;
     EXPECT_EQ(sent, reverbMemory);
+}
+
+// The first Connect after the settings are loaded sends what the late-reverberation controls show,
+// whether loading moved a control or left it where it started: stored values at the controls'
+// starting positions, between their steps and beyond their ranges.
+TEST_F(VirtualRoomWindowTest, TheFirstConnectAfterALoadSendsWhatTheControlsShow)
+{
+    struct Case
+    {
+        const char *predelay;
+        const char *colour;
+        const char *volume;
+        const char *modulation;
+        const char *boom;
+    };
+    const Case cases[] = {
+        {"0", "1", "0", "0", "0"},            // where the controls start
+        {"0.4", "1.04", "0.004", "-1", "-1"}, // onto the starting positions
+        {"37.6", "2.55", "0.456", "0", "-1"}, // between steps
+        {"1e9", "-3", "2", "7", "0"},         // beyond the ranges
+        {"-5", "1e30", "-1", "0", "0"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.predelay) + " " + c.colour + " " + c.volume);
+        // The program starts without a unit, loads its settings and applies the field.
+        unit->PowerCycle();
+        link.reset();
+        USBConnection::FreeInstance();
+        delete window;
+        MakeScene();
+        window = new TformVirtualRoom(nullptr);
+        formVirtualRoom = window;
+        XmlDocument settings;
+        ASSERT_TRUE(settings.LoadText(
+            std::string("<formVirtualRoom><virtualroom><sm>2</sm><x>8</x><y>6</y><z>3</z><cr0>0.5</cr0>"
+                        "<cr1>0.5</cr1><cr2>0.5</cr2><cr3>0.5</cr3><autoset>0</autoset><modulation>") +
+            c.modulation + "</modulation><predelay>" + c.predelay + "</predelay><colour>" + c.colour +
+            "</colour><volume>" + c.volume + "</volume><boom>" + c.boom +
+            "</boom></virtualroom></formVirtualRoom>"));
+        window->LoadSettings(settings.Root());
+        window->Apply();
+
+        // File > Connect.
+        link = ConnectInMode(0);
+        window->SendReverb();
+        DattoroRev shown(40000);
+        shown.SetPredelay(window->dPredelay->GetValue());
+        shown.SetColour(window->dColour->GetValue());
+        shown.SetVolume(window->dVolume->GetValue());
+        shown.SetRate(window->sModulation->StateOn() ? 1.0f : 0.0f);
+        for (const int address : {512, 513, 514, 525, 534, 548, 557})
+            EXPECT_EQ(Word(static_cast<std::uint32_t>(address)), shown.Word(address)) << address;
+        EXPECT_EQ(Word(512), window->dPredelay->Position() * 40);
+        EXPECT_EQ(virtualRoom->GetReverbColour(), window->dColour->GetValue());
+        EXPECT_EQ(virtualRoom->GetBoom(), window->sBoom->StateOn());
+    }
 }
 
 TEST_F(VirtualRoomWindowTest, PresetsRoundTripThroughTheDialog)

@@ -256,6 +256,28 @@ TEST(SabineReverbTime, RoomsAndTheRoomWithoutAbsorption)
     EXPECT_NEAR(SabineReverbTime(mixed), expected, 1e-5);
     const room2D hard(5.0f, 4.0f, 2.0f, {1.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_EQ(SabineReverbTime(hard), std::numeric_limits<float>::infinity());
+
+    // However tall (or long) the room, its time is finite: in a 5 x 4 m room with walls of 0.9 it
+    // grows towards 0.16 · 20 / (4 · 0.38 + 5 · 0.38) = 0.9357 s, also where the float products
+    // of the sizes overflow.
+    const float largest = std::numeric_limits<float>::max();
+    double previous = 0.0;
+    for (const float height : {2.0f, 1e6f, 1e30f, 8.5e37f, 1e38f, 3e38f, largest})
+    {
+        const long double h = height;
+        const long double expected = 0.16L * 20 * h / (4 * h * 0.38L + 5 * h * 0.38L + 40 * 0.19L);
+        const float time = SabineReverbTime(room2D(5.0f, 4.0f, height, {0.9f, 0.9f, 0.9f, 0.9f}));
+        EXPECT_NEAR(time, expected, 2e-6L * expected) << height;
+        EXPECT_GE(time, previous) << height;
+        previous = time;
+    }
+    EXPECT_NEAR(previous, 3.2 / 3.42, 1e-6);
+    // A cube of the largest float: 0.16 L / (the absorption per square metre), L = 3.4e38.
+    const long double cube = 0.16L * largest / (2 - 0.25L - 0.81L + 2 - 0.49L - 0.64L + 2 * (1 - rm * rm));
+    EXPECT_NEAR(SabineReverbTime(room2D(largest, largest, largest, {0.5f, 0.9f, 0.7f, 0.8f})), cube,
+                1e-6L * cube);
+    EXPECT_EQ(SabineReverbTime(room2D(5.0f, 4.0f, largest, {1.0f, 1.0f, 1.0f, 1.0f})),
+              std::numeric_limits<float>::infinity());
 }
 
 } // namespace

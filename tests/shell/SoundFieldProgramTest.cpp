@@ -7,9 +7,13 @@
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 #include "scene/TformVirtualRoom.h"
+#include "shell/TformMainVantrel418.h"
 #include "tests/shell/ConnectedProgram.h"
+#include "widgets/TQOREdit.h"
 #include "widgets/TQORSwitch.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
@@ -253,6 +257,67 @@ TEST_F(SoundFieldProgram, ConnectPushesTheStateAndTheSceneWaitsForApplyInEveryMo
                           EndConnection();
                           unit->PowerCycle();
                       }
+                  }),
+              0);
+    ExpectCleanWrites();
+}
+
+// A model switch whose Apply is refused goes back: the window, its room controls and the View
+// menu stay on the model the unit runs, and the operator can mend the value and switch again.
+TEST_F(SoundFieldProgram, ARefusedModelSwitchLeavesTheWindowOnTheModelTheUnitRuns)
+{
+    Plug();
+    EXPECT_EQ(Run(
+                  [&]
+                  {
+                      Connect();
+                      QMenu *spatialEffects = formMainVantrel418->findChild<QMenu *>("SpatialEffects1");
+                      QAction *autoMove = formMainVantrel418->findChild<QAction *>("AutoMove1");
+                      ASSERT_NE(spatialEffects, nullptr);
+                      ASSERT_NE(autoMove, nullptr);
+                      const auto expectShown = [&](int model)
+                      {
+                          for (int m = 0; m < 4; ++m)
+                          {
+                              const TQORSwitch *control =
+                                  formVirtualRoom->ModelSwitches()[static_cast<std::size_t>(m)];
+                              EXPECT_EQ(control->StateOn(), m == model) << m;
+                              EXPECT_EQ(control->Active(), m != model) << m;
+                          }
+                          EXPECT_EQ(formVirtualRoom->editZ->isEnabled(), model >= 2);
+                          EXPECT_EQ(formVirtualRoom->buttonApply->isEnabled(), model >= 2);
+                          EXPECT_EQ(formVirtualRoom->sBoom->isEnabled(), model != 0);
+                          EXPECT_EQ(spatialEffects->isEnabled(), model != 0);
+                          EXPECT_EQ(autoMove->isEnabled(), model != 0);
+                          EXPECT_EQ(virtualRoom->GetFieldModel(), model);
+                          EXPECT_NE(TaskWord() & kSceneTask, 0u);
+                          EXPECT_EQ((TaskWord() & kReverbTask) != 0, model >= 2);
+                      };
+                      const struct
+                      {
+                          int running;
+                          int clicked;
+                      } cases[] = {{2, 0}, {2, 1}, {2, 3}, {3, 0}, {3, 2}};
+                      for (const auto &c : cases)
+                      {
+                          SCOPED_TRACE(std::to_string(c.running) + " clicked " + std::to_string(c.clicked));
+                          formVirtualRoom->editZ->setText("3");
+                          ApplyModel(c.running);
+                          formVirtualRoom->editZ->setText("abc");
+                          messages.messages.clear();
+                          ApplyModel(c.clicked);
+                          EXPECT_EQ(messages.Texts(RecordingMessages::Kind::Error),
+                                    std::vector<std::string>{"Given values are not valid."});
+                          expectShown(c.running);
+                          EXPECT_EQ(formVirtualRoom->editZ->text(), "abc");
+                      }
+
+                      // Mended, the same click switches.
+                      messages.messages.clear();
+                      formVirtualRoom->editZ->setText("3");
+                      ApplyModel(0);
+                      expectShown(0);
+                      EXPECT_TRUE(messages.messages.empty());
                   }),
               0);
     ExpectCleanWrites();
