@@ -1,9 +1,11 @@
 #include "shell/FirmwareImages.h"
 
 #include "devlink/USBConnection.h"
+#include "platform/FileWriting.h"
 
 #include <QDir>
 #include <QFile>
+#include <stdexcept>
 
 // Outside any namespace, as the resource registration must be.
 static void InitResources()
@@ -55,18 +57,24 @@ bool FirmwareImages::WriteFiles()
     for (int k = 1; k <= Count; ++k)
     {
         const QByteArray image = Image(k);
-        const QString path = folder->filePath(QStringLiteral("f%1.$$$").arg(k));
-        QFile file(path);
-        // NewOnly: nothing that appeared in the private folder meanwhile is followed or reused.
-        if (image.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(image) != image.size() || !file.flush())
+        const std::filesystem::path path =
+            QFile::encodeName(folder->filePath(QStringLiteral("f%1.$$$").arg(k))).toStdString();
+        try
+        {
+            if (image.isEmpty())
+                throw std::runtime_error("no image");
+            // The one writer: nothing that appeared in the private folder meanwhile is followed.
+            FileWriting::ReplaceFile(path, FileWriting::TemporaryBeside(path),
+                                     std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
+        }
+        catch (const std::runtime_error &)
         {
             files.clear();
             lineCounts.clear();
             folder.reset();
             return false;
         }
-        files.push_back(QFile::encodeName(path).toStdString());
+        files.push_back(path.string());
         lineCounts.push_back(LineCount(image));
     }
     return true;

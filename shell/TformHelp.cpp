@@ -1,6 +1,7 @@
 #include "shell/TformHelp.h"
 
 #include "platform/ProgramFolder.h"
+#include "shell/HelpBrowser.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ const QString missingHelp =
 } // namespace
 
 TformHelp::TformHelp(QWidget *parent)
-    : QWidget(parent, Qt::Window), contents(new QTextBrowser(this)), page(new QTextBrowser(this)),
+    : QWidget(parent, Qt::Window), contents(new HelpBrowser(this)), page(new HelpBrowser(this)),
       folder(ProgramFolder::File("help")), buttonBack(new QToolButton(this)),
       buttonForward(new QToolButton(this)), buttonContents(new QToolButton(this))
 {
