@@ -429,9 +429,6 @@ void TformUpdate::InstallerTransferEnded()
 {
     QNetworkReply *reply = httpInstaller;
     reply->deleteLater();
-    // An aborted reply may still report the bytes of its last piece after this: the status line
-    // keeps what the end of the transfer says.
-    disconnect(reply, &QNetworkReply::downloadProgress, this, &TformUpdate::httpInstallerPacketRecvd);
     if (state == State::Closed)
         return;
     if (!downloading)
