@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <stdexcept>
 
 // Outside any namespace, as the resource registration must be.
 static void InitResources()
@@ -59,15 +58,19 @@ bool FirmwareImages::WriteFiles()
         const QByteArray image = Image(k);
         const std::filesystem::path path =
             QFile::encodeName(folder->filePath(QStringLiteral("f%1.$$$").arg(k))).toStdString();
+        bool written = !image.isEmpty();
         try
         {
-            if (image.isEmpty())
-                throw std::runtime_error("no image");
             // The one writer: nothing that appeared in the private folder meanwhile is followed.
-            FileWriting::ReplaceFile(path, FileWriting::TemporaryBeside(path),
-                                     std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
+            if (written)
+                FileWriting::ReplaceFile(path, FileWriting::TemporaryBeside(path),
+                                         std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
         }
-        catch (const std::runtime_error &)
+        catch (const FileWriting::Error &)
+        {
+            written = false;
+        }
+        if (!written)
         {
             files.clear();
             lineCounts.clear();
