@@ -6,6 +6,7 @@
 #include "automation/TrajectoryFile.h"
 #include "automation/TransportControls.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileReading.h"
 #include "platform/FileWriting.h"
 #include "platform/OperatorMessages.h"
 #include "platform/ProgramFolder.h"
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
@@ -820,15 +820,12 @@ void TformPlaylist::bLoadClick()
     std::vector<PlaylistEntry> entries;
     try
     {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(*chosen, error);
-        std::ifstream in(*chosen, std::ios::binary);
-        if (error || size > PlaylistFile::MaxFileSize || !in)
+        // A FIFO or a device is refused at once rather than waited on.
+        std::string bytes;
+        if (!FileReading::ReadRegularFile(*chosen, PlaylistFile::MaxFileSize, bytes))
             throw std::runtime_error("cannot read the playlist");
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            throw std::runtime_error("cannot read the playlist");
-        entries = PlaylistFile::Decode(bytes);
+        entries = PlaylistFile::Decode(
+            std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
     }
     catch (const std::exception &)
     {
@@ -860,9 +857,10 @@ void TformPlaylist::bSaveClick()
         FileWriting::ReplaceFile(*chosen, FileWriting::TemporaryBeside(*chosen),
                                  std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     }
-    catch (const std::exception &)
+    catch (const std::exception &error)
     {
-        OperatorMessages::Current().Error(WrongFile);
+        // The writer's reason names the file (a link, a folder or a FIFO in its place, a full disk).
+        OperatorMessages::Current().Error(std::string(WrongFile) + "\n\n" + error.what());
         return;
     }
     listFile = *chosen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 class FirmwareFile
 {
 public:
+    // Largest image file that is read: far above the unit's images, which are some tens of KiB.
+    static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{16} << 20;
     // Longest line the reader accepts, without its line end.
     static constexpr std::size_t MaxLineLength = 1999;
     // Longest S1 line the unit accepts: 63 record bytes before the checksum.

@@ -2,14 +2,14 @@
 
 #include "devlink/HexDigit.h"
 #include "devlink/TrimText.h"
+#include "platform/FileReading.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fcntl.h>
+#include <limits>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -46,35 +46,28 @@ std::string LibraryFolder()
 
 } // namespace
 
-// Opened without blocking and read only when it is a regular file: a FIFO or a device in its place
-// would otherwise hold the connection thread in open() or read() for ever.
+// Through the one reader: opened without blocking and read only when it is a regular file, since a
+// FIFO or a device in its place would otherwise hold the connection thread in open() or read() for
+// ever. Only the file's start is read.
 std::string IdentificationSettings::ReadFile(const std::string &path, std::string &errors)
 {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
+    FileReading::RegularFile file;
+    if (!file.Open(path, std::numeric_limits<std::uintmax_t>::max()))
+    {
+        if (file.LastRefusal() == FileReading::RegularFile::Refusal::NotRegular)
+            AddError(errors, std::string(FileName) + " is not a regular file; it is not read");
         return {};
-    struct stat status
-    {
-    };
-    std::string text;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        AddError(errors, std::string(FileName) + " is not a regular file; it is not read");
-    else
-    {
-        text.resize(MaxFileSize);
-        std::size_t filled = 0;
-        while (filled < text.size())
-        {
-            const ssize_t n = read(descriptor, text.data() + filled, text.size() - filled);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            filled += static_cast<std::size_t>(n);
-        }
-        text.resize(filled);
     }
-    close(descriptor);
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(file.Size(), MaxFileSize)), '\0');
+    std::size_t filled = 0;
+    while (filled < text.size())
+    {
+        const std::ptrdiff_t n = file.Read(text.data() + filled, text.size() - filled);
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    text.resize(filled);
     return text;
 }
 

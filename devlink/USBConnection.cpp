@@ -6,12 +6,13 @@
 #include "devlink/IdentificationSettings.h"
 #include "devlink/UnitProtocol.h"
 #include "devlink/WireFormat.h"
+#include "platform/FileReading.h"
 #include "processing/UnitWords.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -389,9 +390,11 @@ void USBConnection::BeginFirmwareSession(char linkMode)
 
 bool USBConnection::TransferFirmware(const std::string &fileName, const Progress &progress)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    // Through the one reader: a FIFO or a device in the image's place is refused, not waited on.
+    std::string bytes;
+    if (!FileReading::ReadRegularFile(fileName, FirmwareFile::MaxFileSize, bytes))
         return false;
+    std::istringstream in(std::move(bytes));
     FirmwareFile file(in);
     FirmwareFile::Record record;
     std::string line;

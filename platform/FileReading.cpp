@@ -16,24 +16,30 @@ bool FileReading::RegularFile::Open(const std::filesystem::path &file, std::uint
     Close();
     if (tooLarge != nullptr)
         *tooLarge = false;
+    const auto refuse = [&](int opened, Refusal why)
+    {
+        if (opened >= 0)
+            close(opened);
+        refusal = why;
+        if (tooLarge != nullptr)
+            *tooLarge = why == Refusal::TooLarge;
+        return false;
+    };
     const int opened = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened < 0)
-        return false;
+        return refuse(-1, errno == ENOENT   ? Refusal::Missing
+                          : errno == ENXIO ? Refusal::NotRegular // a socket
+                                           : Refusal::Unreadable);
     struct stat status
     {
     };
-    if (fstat(opened, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
-    {
-        close(opened);
-        return false;
-    }
+    if (fstat(opened, &status) != 0 || status.st_size < 0)
+        return refuse(opened, Refusal::Unreadable);
+    if (!S_ISREG(status.st_mode))
+        return refuse(opened, Refusal::NotRegular);
     if (static_cast<std::uintmax_t>(status.st_size) > limit)
-    {
-        if (tooLarge != nullptr)
-            *tooLarge = true;
-        close(opened);
-        return false;
-    }
+        return refuse(opened, Refusal::TooLarge);
+    refusal = Refusal::None;
     descriptor = opened;
     size = static_cast<std::uintmax_t>(status.st_size);
     offset = 0;

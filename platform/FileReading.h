@@ -20,6 +20,16 @@ bool ReadRegularFile(const std::filesystem::path &file, std::uintmax_t limit, st
 class RegularFile
 {
 public:
+    // Why the last Open failed.
+    enum class Refusal
+    {
+        None,
+        Missing,    // nothing of that name (or a link to nothing)
+        NotRegular, // a folder, FIFO, device or socket
+        TooLarge,   // larger than the limit
+        Unreadable, // it exists but cannot be opened or examined
+    };
+
     RegularFile() = default;
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
@@ -28,6 +38,8 @@ public:
     // Opens `file` for reading. False, with nothing open, when it is missing, cannot be opened, is
     // not a regular file or is larger than `limit`; `tooLarge` then tells the last case apart.
     bool Open(const std::filesystem::path &file, std::uintmax_t limit, bool *tooLarge = nullptr);
+    // Why the last Open failed; None after one that succeeded.
+    Refusal LastRefusal() const { return refusal; }
     void Close();
     bool IsOpen() const { return descriptor >= 0; }
     // The size the file had when it was opened.
@@ -46,6 +58,7 @@ private:
     int descriptor = -1;
     std::uintmax_t size = 0;
     std::uintmax_t offset = 0;
+    Refusal refusal = Refusal::None;
 };
 
 } // namespace FileReading

@@ -1,6 +1,7 @@
 #include "scene/TformLSSetup.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/FileWriting.h"
 #include "platform/OperatorMessages.h"
 #include "platform/ProgramFolder.h"
 #include "processing/TformMaster.h"
@@ -899,16 +900,13 @@ void TformLSSetup::Button5Click()
     XmlDocument document;
     document.LoadText("<vls/>");
     WriteSetup(document.Root());
-    std::filesystem::path temporary = *file;
-    temporary += ".$$$";
     try
     {
-        document.SaveFileReplacing(*file, temporary);
+        // The writer removes its own temporary file when the save fails.
+        document.SaveFileReplacing(*file, FileWriting::TemporaryBeside(*file));
     }
     catch (const XmlError &)
     {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         OperatorMessages::Current().Error("Error!");
         return;
     }

@@ -1,6 +1,7 @@
 #include "shell/FirmwareImages.h"
 
 #include "devlink/USBConnection.h"
+#include "platform/FileWriting.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,18 +56,28 @@ bool FirmwareImages::WriteFiles()
     for (int k = 1; k <= Count; ++k)
     {
         const QByteArray image = Image(k);
-        const QString path = folder->filePath(QStringLiteral("f%1.$$$").arg(k));
-        QFile file(path);
-        // NewOnly: nothing that appeared in the private folder meanwhile is followed or reused.
-        if (image.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(image) != image.size() || !file.flush())
+        const std::filesystem::path path =
+            QFile::encodeName(folder->filePath(QStringLiteral("f%1.$$$").arg(k))).toStdString();
+        bool written = !image.isEmpty();
+        try
+        {
+            // The one writer: nothing that appeared in the private folder meanwhile is followed.
+            if (written)
+                FileWriting::ReplaceFile(path, FileWriting::TemporaryBeside(path),
+                                         std::string_view(image.constData(), static_cast<std::size_t>(image.size())));
+        }
+        catch (const FileWriting::Error &)
+        {
+            written = false;
+        }
+        if (!written)
         {
             files.clear();
             lineCounts.clear();
             folder.reset();
             return false;
         }
-        files.push_back(QFile::encodeName(path).toStdString());
+        files.push_back(path.string());
         lineCounts.push_back(LineCount(image));
     }
     return true;

@@ -1,9 +1,10 @@
 #include "shell/TSkinBitmaps.h"
 
+#include "platform/FileReading.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/SkinImages.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QPixmap>
 #include <QResource>
 
@@ -11,6 +12,9 @@ TSkinBitmaps *SkinBitmaps = nullptr;
 
 namespace
 {
+
+// Far above the skin's bitmaps (some hundred KiB).
+constexpr std::uintmax_t MaxSkinFileSize = std::uintmax_t{64} << 20;
 
 // Where a skin file's entries are seen while it is being read.
 const QString LoadRoot = QStringLiteral("/vantrel418-skin-load");
@@ -33,9 +37,13 @@ bool TSkinBitmaps::LoadSkin(const QString &name)
 
 bool TSkinBitmaps::LoadSkinFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    // Opened through the one reader (a FIFO or device in its place is refused, not waited on);
+    // Qt then reads that same open file through its descriptor, whatever the name meanwhile holds.
+    FileReading::RegularFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString(), MaxSkinFileSize))
         return false;
-    if (!QResource::registerResource(path, LoadRoot))
+    const QString opened = QStringLiteral("/proc/self/fd/%1").arg(file.Descriptor());
+    if (!QResource::registerResource(opened, LoadRoot))
         return false;
     const QImage cursor = SkinImages::LoadKeyed(EntryPath(CursorName), SkinImages::SkinTransparentColor);
     if (!cursor.isNull())
@@ -49,7 +57,7 @@ bool TSkinBitmaps::LoadSkinFile(const QString &path)
                 bitmaps[static_cast<size_t>(i)] = image;
         }
     }
-    QResource::unregisterResource(path, LoadRoot);
+    QResource::unregisterResource(opened, LoadRoot);
     return !cursor.isNull();
 }
 

@@ -1,6 +1,8 @@
 #include "shell/TformHelp.h"
 
+#include "platform/FileReading.h"
 #include "platform/ProgramFolder.h"
+#include "shell/HelpBrowser.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -23,10 +25,17 @@ const QString missingHelp =
     QStringLiteral("<h2>Help not found</h2><p>The help pages are missing from the folder "
                    "<code>help</code> beside the program. Reinstalling the program restores them.</p>");
 
+// A page the browser can read: a regular file within the limit, not a FIFO or folder.
+bool Readable(const std::filesystem::path &file)
+{
+    FileReading::RegularFile page;
+    return page.Open(file, HelpBrowser::MaxFileSize);
+}
+
 } // namespace
 
 TformHelp::TformHelp(QWidget *parent)
-    : QWidget(parent, Qt::Window), contents(new QTextBrowser(this)), page(new QTextBrowser(this)),
+    : QWidget(parent, Qt::Window), contents(new HelpBrowser(this)), page(new HelpBrowser(this)),
       folder(ProgramFolder::File("help")), buttonBack(new QToolButton(this)),
       buttonForward(new QToolButton(this)), buttonContents(new QToolButton(this))
 {
@@ -71,7 +80,7 @@ TformHelp::TformHelp(QWidget *parent)
     layout->addLayout(tools);
     layout->addWidget(splitter, 1);
 
-    if (std::filesystem::exists(folder / "contents.html"))
+    if (Readable(folder / "contents.html"))
         contents->setSource(QUrl::fromLocalFile(QString::fromStdString((folder / "contents.html").string())));
     UpdateButtons();
 }
@@ -96,7 +105,7 @@ void TformHelp::ShowContext(int context)
 void TformHelp::ShowPage(const std::string &name)
 {
     const std::filesystem::path file = folder / name;
-    if (std::filesystem::exists(file))
+    if (Readable(file))
         page->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     else
         page->setHtml(missingHelp);

@@ -1072,7 +1072,17 @@ void TformMainVantrel418::closeEvent(QCloseEvent *event)
     closing = true;
     closePending = false;
     event->accept();
-    FormClose();
+    try
+    {
+        FormClose();
+    }
+    catch (const std::exception &error)
+    {
+        // A settings file that cannot be written (a folder in its place, a full disk) is shown as
+        // any unhandled failure is, here rather than thrown through Qt's event handling.
+        Application::HandleException(error.what());
+        return;
+    }
     Application::Quit();
 }
 

@@ -81,7 +81,7 @@ void TformPresets::FormDestroy()
                                                 " could not be read. It is kept as " +
                                                 kept.filename().string() + ".");
         }
-        xml.SaveFileReplacing(fileName, fileName.string() + ".$$$");
+        xml.SaveFileReplacing(fileName, FileWriting::TemporaryBeside(fileName));
     }
     catch (const std::exception &error)
     {

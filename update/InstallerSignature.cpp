@@ -1,8 +1,11 @@
 #include "update/InstallerSignature.h"
 
+#include "platform/FileReading.h"
+
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 #include <sodium.h>
 #include <vector>
 
@@ -11,7 +14,7 @@ namespace
 
 constexpr char Magic[] = "VTRLSIG1";
 constexpr int MagicSize = 8;
-constexpr qint64 ChunkSize = 1 << 16;
+constexpr std::size_t ChunkSize = 1 << 16;
 
 bool SodiumReady()
 {
@@ -42,33 +45,40 @@ QByteArray SignedHeader(const QByteArray &name, quint64 payloadSize)
 }
 
 // Feeds the first size bytes of file to every state.
-bool FeedPayload(QFile &file, quint64 size, std::vector<crypto_sign_state> &states)
+bool FeedPayload(FileReading::RegularFile &file, quint64 size, std::vector<crypto_sign_state> &states)
 {
-    if (!file.seek(0))
+    if (!file.Seek(0))
         return false;
-    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    std::vector<unsigned char> buffer(ChunkSize);
     quint64 left = size;
     while (left > 0)
     {
-        const qint64 want = static_cast<qint64>(std::min<quint64>(left, ChunkSize));
-        const qint64 got = file.read(buffer.data(), want);
-        if (got != want)
+        const std::size_t want = static_cast<std::size_t>(std::min<quint64>(left, ChunkSize));
+        if (!file.ReadExactly(buffer.data(), want))
             return false;
         for (auto &state : states)
-            crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()),
-                               static_cast<unsigned long long>(got));
-        left -= static_cast<quint64>(got);
+            crypto_sign_update(&state, buffer.data(), want);
+        left -= want;
     }
     return true;
 }
 
-QByteArray ReadTail(QFile &file)
+QByteArray ReadTail(FileReading::RegularFile &file)
 {
-    const qint64 size = file.size();
+    const auto size = static_cast<qint64>(file.Size());
     const qint64 tailSize = std::min(size, InstallerSignature::MaxTrailerSize);
-    if (!file.seek(size - tailSize))
+    QByteArray tail(tailSize, Qt::Uninitialized);
+    if (!file.Seek(static_cast<std::uintmax_t>(size - tailSize)) ||
+        !file.ReadExactly(tail.data(), static_cast<std::size_t>(tailSize)))
         return QByteArray();
-    return file.read(tailSize);
+    return tail;
+}
+
+// Opens an installer through the one reader: a FIFO or device in its place is refused at once.
+// It is read in pieces, so its size is not limited here (the download is).
+bool OpenInstaller(const QString &path, FileReading::RegularFile &file)
+{
+    return file.Open(QFile::encodeName(path).toStdString(), std::numeric_limits<std::uintmax_t>::max());
 }
 
 } // namespace
@@ -108,11 +118,11 @@ InstallerSignature::Result InstallerSignature::Verify(const QString &path, const
     if (!SodiumReady())
         return Result::Unreadable;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileReading::RegularFile file;
+    if (!OpenInstaller(path, file))
         return Result::Unreadable;
     const QByteArray tail = ReadTail(file);
-    const auto trailer = ParseTrailer(tail, static_cast<quint64>(file.size()));
+    const auto trailer = ParseTrailer(tail, static_cast<quint64>(file.Size()));
     if (!trailer)
         return Result::NotSigned;
     if (trailer->name != expectedName)
@@ -157,13 +167,13 @@ bool InstallerSignature::Sign(const QString &path, const QByteArray &name, const
         error = QStringLiteral("libsodium cannot be initialised");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    FileReading::RegularFile file;
+    if (!OpenInstaller(path, file))
     {
-        error = file.errorString();
+        error = QStringLiteral("the file cannot be read");
         return false;
     }
-    const quint64 payloadSize = static_cast<quint64>(file.size());
+    const quint64 payloadSize = file.Size();
     if (ParseTrailer(ReadTail(file), payloadSize))
     {
         error = QStringLiteral("the file is signed already");
@@ -177,19 +187,24 @@ bool InstallerSignature::Sign(const QString &path, const QByteArray &name, const
                        static_cast<unsigned long long>(header.size()));
     if (!FeedPayload(file, payloadSize, states))
     {
-        error = file.errorString();
+        error = QStringLiteral("the file cannot be read");
         return false;
     }
+    file.Close();
     QByteArray signature(SignatureSize, '\0');
     crypto_sign_final_create(&states[0], reinterpret_cast<unsigned char *>(signature.data()), nullptr,
                              reinterpret_cast<const unsigned char *>(secretKey.constData()));
 
     const QByteArray trailer = name + signature + LittleEndian16(static_cast<quint16>(name.size())) +
                                LittleEndian64(payloadSize) + QByteArray(Magic, MagicSize);
-    if (!file.seek(static_cast<qint64>(payloadSize)) || file.write(trailer) != trailer.size() ||
-        !file.flush())
+    // The publisher's signing tool appends to the installer it is given; the updater never signs.
+    QFile installer(path);
+    if (!installer.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        installer.size() != static_cast<qint64>(payloadSize) || installer.write(trailer) != trailer.size() ||
+        !installer.flush())
     {
-        error = file.errorString();
+        error = installer.error() != QFileDevice::NoError ? installer.errorString()
+                                                          : QStringLiteral("the file changed while it was signed");
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "update/TformUpdate.h"
 
+#include "platform/FileReading.h"
+#include "platform/FileWriting.h"
 #include "update/FileChooser.h"
 #include "update/InstallerLauncher.h"
 #include "update/InstallerSignature.h"
@@ -13,18 +15,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -35,7 +39,7 @@ constexpr int TransferTimeoutMs = 30000;
 // faster than the disk waits rather than filling the memory.
 constexpr qint64 InstallerBufferBytes = 1 << 20;
 // Pieces in which a saved copy of the installer is written.
-constexpr qint64 CopyPieceBytes = 1 << 20;
+constexpr std::size_t CopyPieceBytes = 1 << 20;
 
 // The length the server announces; -1 when it announces none.
 qint64 AnnouncedLength(QNetworkReply *reply)
@@ -45,17 +49,26 @@ qint64 AnnouncedLength(QNetworkReply *reply)
     return known ? length : -1;
 }
 
-// Copies a whole file in pieces, never holding all of it.
-bool CopyInPieces(QFile &source, QSaveFile &copy)
+// Copies a whole file in pieces, never holding all of it, through the one reader and writer; the
+// copy may be run by its owner. Throws FileWriting::Error.
+void CopyInPieces(const std::filesystem::path &source, const std::filesystem::path &target)
 {
-    QByteArray piece;
-    while (!source.atEnd())
+    FileReading::RegularFile in;
+    if (!in.Open(source, std::numeric_limits<std::uintmax_t>::max()))
+        throw FileWriting::Error("cannot read " + source.string(), "the downloaded installer cannot be read");
+    FileWriting::Replacement copy;
+    copy.Begin(target, FileWriting::TemporaryBeside(target), 0744);
+    std::vector<char> piece(CopyPieceBytes);
+    for (;;)
     {
-        piece = source.read(CopyPieceBytes);
-        if (piece.isEmpty() || copy.write(piece) != piece.size())
-            return false;
+        const std::ptrdiff_t n = in.Read(piece.data(), piece.size());
+        if (n < 0)
+            throw FileWriting::Error("cannot read " + source.string(), "the downloaded installer cannot be read");
+        if (n == 0)
+            break;
+        copy.Write(piece.data(), static_cast<std::size_t>(n));
     }
-    return true;
+    copy.Commit();
 }
 
 const QString ConnectionProblemText =
@@ -367,11 +380,17 @@ bool TformUpdate::StartInstallerFile()
         installerWriteError = downloadFolder->errorString();
         return false;
     }
-    installerFile.setFileName(downloadFolder->filePath(installerName));
-    if (!installerFile.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    installerPath = downloadFolder->filePath(installerName);
+    try
     {
-        installerWriteError = installerFile.errorString();
+        // Written beside its name and put there whole once the transfer succeeded; runnable by
+        // this user only.
+        const std::filesystem::path target = QFile::encodeName(installerPath).toStdString();
+        installerFile.Begin(target, FileWriting::TemporaryBeside(target), 0700);
+    }
+    catch (const FileWriting::Error &error)
+    {
+        installerWriteError = QString::fromLocal8Bit(error.Reason());
         return false;
     }
     return true;
@@ -385,19 +404,23 @@ void TformUpdate::StopTooLarge()
 
 void TformUpdate::InstallerDataArrived()
 {
-    if (!httpInstaller || !installerFile.isOpen())
+    if (!httpInstaller || !installerFile.IsOpen())
         return;
     const QByteArray data = httpInstaller->readAll();
     if (!installerWriteError.isEmpty() || installerTooLarge || data.isEmpty())
         return;
-    if (installerFile.size() + data.size() > settings.MaxInstallerBytes())
+    if (static_cast<qint64>(installerFile.Written()) + data.size() > settings.MaxInstallerBytes())
     {
         StopTooLarge();
         return;
     }
-    if (installerFile.write(data) != data.size())
+    try
     {
-        installerWriteError = installerFile.errorString();
+        installerFile.Write(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+    catch (const FileWriting::Error &error)
+    {
+        installerWriteError = QString::fromLocal8Bit(error.Reason());
         httpInstaller->abort();
     }
 }
@@ -429,10 +452,7 @@ void TformUpdate::InstallerTransferEnded()
         SetState(State::Idle);
         return;
     }
-    if (installerWriteError.isEmpty() && !installerFile.flush())
-        installerWriteError = installerFile.errorString();
-    const qint64 received = installerFile.size();
-    installerFile.close();
+    const auto received = static_cast<qint64>(installerFile.Written());
     if (!installerWriteError.isEmpty())
     {
         ReportStoreProblem();
@@ -443,6 +463,16 @@ void TformUpdate::InstallerTransferEnded()
         DiscardDownload();
         ReportConnectionProblem();
         SetState(State::Idle);
+        return;
+    }
+    try
+    {
+        installerFile.Commit();
+    }
+    catch (const FileWriting::Error &error)
+    {
+        installerWriteError = QString::fromLocal8Bit(error.Reason());
+        ReportStoreProblem();
         return;
     }
     InstallDownloaded();
@@ -459,7 +489,7 @@ void TformUpdate::ReportStoreProblem()
 
 void TformUpdate::DiscardDownload()
 {
-    installerFile.close();
+    installerFile.Discard();
     downloadFolder.reset();
 }
 
@@ -467,7 +497,7 @@ void TformUpdate::InstallDownloaded()
 {
     SetState(State::Confirming);
     const auto check =
-        InstallerSignature::Verify(installerFile.fileName(), installerName.toUtf8(), settings.signerKeys);
+        InstallerSignature::Verify(installerPath, installerName.toUtf8(), settings.signerKeys);
     if (check != InstallerSignature::Result::Valid)
     {
         SetStatus(QStringLiteral("The installer was refused."));
@@ -512,18 +542,18 @@ void TformUpdate::SaveInstallerCopy()
     if (chosen.isEmpty())
         return;
     // A copy, written beside the target and renamed over it in one step: the file that runs
-    // stays the one in the private folder, and a failed save leaves no half file behind.
-    QFile source(installerFile.fileName());
-    QSaveFile copy(chosen);
-    const bool saved = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-                       CopyInPieces(source, copy) && copy.commit();
-    if (saved)
+    // stays the one in the private folder, and a failed save leaves no half file behind. A link,
+    // folder or FIFO at the chosen name is refused, never written through.
+    QString reason;
+    try
     {
-        QFile::setPermissions(chosen,
-                              QFile::permissions(chosen) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        CopyInPieces(QFile::encodeName(installerPath).toStdString(), QFile::encodeName(chosen).toStdString());
         return;
     }
-    const QString reason = copy.error() != QFileDevice::NoError ? copy.errorString() : source.errorString();
+    catch (const FileWriting::Error &error)
+    {
+        reason = QString::fromLocal8Bit(error.Reason());
+    }
     prompter.Warn(QStringLiteral("The installer could not be saved as \"%1\" (%2).\nThe downloaded copy is "
                                  "used for the update.")
                       .arg(QDir::toNativeSeparators(chosen), reason));
@@ -592,7 +622,7 @@ void TformUpdate::MainProgramClosed(MainProgramCloser::Outcome outcome)
 void TformUpdate::RunInstaller()
 {
     QString error;
-    if (launcher.Launch(installerFile.fileName(), {QStringLiteral("-silent")}, error))
+    if (launcher.Launch(installerPath, {QStringLiteral("-silent")}, error))
     {
         // The installer may read its own file while it runs: leave it in place.
         downloadFolder->setAutoRemove(false);

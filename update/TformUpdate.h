@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/FileWriting.h"
 #include "update/MainProgramCloser.h"
 #include "update/UpdaterSettings.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWidget>
@@ -140,7 +140,9 @@ private:
     QByteArray versionAnswer;
     bool versionAnswerTooLong = false;
     std::unique_ptr<QTemporaryDir> downloadFolder;
-    QFile installerFile;
+    // The installer being downloaded, and where it is once whole.
+    FileWriting::Replacement installerFile;
+    QString installerPath;
     QString installerWriteError;
     bool installerTooLarge = false;
     std::unique_ptr<InstanceLock> instanceLock;

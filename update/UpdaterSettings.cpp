@@ -1,22 +1,9 @@
 #include "update/UpdaterSettings.h"
 
-#include <QFile>
+#include "update/IniFile.h"
+
 #include <QRegularExpression>
-#include <QSettings>
 #include <QUrl>
-
-namespace
-{
-
-// QSettings hands a value with commas back as a list; join it again before splitting it our way.
-QString TextOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
-
-} // namespace
 
 QString UpdaterSettings::UpdateFolderOf(const QString &server)
 {
@@ -36,20 +23,15 @@ QString UpdaterSettings::UpdateFolderOf(const QString &server)
 
 std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QString &error)
 {
-    if (QFile file(iniPath); !file.open(QIODevice::ReadOnly))
+    QHash<QString, QString> ini;
+    if (const IniFile::Status status = IniFile::Read(iniPath, ini); status != IniFile::Status::Read)
     {
-        error = QStringLiteral("%1: %2").arg(iniPath, file.errorString());
-        return std::nullopt;
-    }
-    const QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-    {
-        error = QStringLiteral("%1: not a settings file").arg(iniPath);
+        error = QStringLiteral("%1: %2").arg(iniPath, IniFile::Reason(status));
         return std::nullopt;
     }
 
     UpdaterSettings settings;
-    const QString server = TextOf(ini.value(QStringLiteral("Server"))).trimmed();
+    const QString server = ini.value(QStringLiteral("Server"));
     settings.baseURL = UpdateFolderOf(server);
     if (settings.baseURL.isEmpty() && !server.isEmpty())
     {
@@ -59,7 +41,7 @@ std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QSt
         return std::nullopt;
     }
 
-    const QString keys = TextOf(ini.value(QStringLiteral("SignerKeys")));
+    const QString keys = ini.value(QStringLiteral("SignerKeys"));
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     static const QRegularExpression hexKey(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     for (const QString &key : keys.split(separators, Qt::SkipEmptyParts))
@@ -73,7 +55,7 @@ std::optional<UpdaterSettings> UpdaterSettings::Load(const QString &iniPath, QSt
         settings.signerKeys.append(QByteArray::fromHex(key.toLatin1()));
     }
 
-    const QString limit = TextOf(ini.value(QStringLiteral("MaxInstallerMB"))).trimmed();
+    const QString limit = ini.value(QStringLiteral("MaxInstallerMB"));
     if (!limit.isEmpty())
     {
         bool ok = false;

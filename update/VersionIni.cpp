@@ -1,22 +1,22 @@
 #include "update/VersionIni.h"
 
-#include <QFile>
-#include <QSettings>
+#include "update/IniFile.h"
 
 namespace VersionIni
 {
 
 QString Read(const QString &path)
 {
-    if (!QFile::exists(path))
+    QHash<QString, QString> values;
+    switch (IniFile::Read(path, values))
+    {
+    case IniFile::Status::Read:
+        return values.value(QStringLiteral("Version"));
+    case IniFile::Status::Missing:
         return QString();
-    // QSettings reads an unreadable file as an empty one; open it first to tell the two apart.
-    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    default:
         return QStringLiteral("unknown");
-    const QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        return QStringLiteral("unknown");
-    return ini.value(QStringLiteral("Version")).toString();
+    }
 }
 
 } // namespace VersionIni

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -382,6 +383,36 @@ TEST_F(TformPlaylistTest, PlaylistFilesAreSavedLoadedAndDamagedOnesChangeNothing
     EXPECT_EQ(formPlaylist->Count(), 4);
     ASSERT_EQ(messages.Texts(Kind::Error).size(), 1u);
     EXPECT_EQ(messages.Texts(Kind::Error)[0], "Wrong File!\n\njunk.vtf\nmissing.vtf");
+}
+
+TEST_F(TformPlaylistTest, APlaylistThatIsNoFileIsRefusedAtOnceAndNeverWrittenThrough)
+{
+    ThreeItems();
+    const auto folder = home / "trajectories";
+    // Nobody writes to the FIFO: Load must answer without waiting for a writer.
+    ASSERT_EQ(mkfifo((folder / "fifo.vpf").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.vpf");
+    for (const char *name : {"fifo.vpf", "folder.vpf"})
+    {
+        messages.messages.clear();
+        dialogs.answers.push_back(folder / name);
+        formPlaylist->bLoadClick();
+        EXPECT_EQ(messages.Texts(Kind::Error), std::vector<std::string>{"Wrong File!"}) << name;
+        EXPECT_EQ(formPlaylist->Count(), 3) << name;
+    }
+
+    // A save to a link is refused with the reason; the file it names keeps its content.
+    std::ofstream(folder / "other.txt") << "not a playlist";
+    std::filesystem::create_symlink(folder / "other.txt", folder / "link.vpf");
+    messages.messages.clear();
+    dialogs.answers.push_back(folder / "link.vpf");
+    formPlaylist->bSaveClick();
+    ASSERT_EQ(messages.Texts(Kind::Error).size(), 1u);
+    EXPECT_EQ(messages.Texts(Kind::Error)[0].rfind("Wrong File!\n\ncannot write " + (folder / "link.vpf").string(), 0),
+              0u)
+        << messages.Texts(Kind::Error)[0];
+    EXPECT_EQ(FileText(folder / "other.txt"), "not a playlist");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.vpf"));
 }
 
 TEST_F(TformPlaylistTest, TheListHoldsAtMostItsItemLimit)

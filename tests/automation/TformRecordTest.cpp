@@ -347,12 +347,15 @@ TEST_F(TformRecordTest, AFailedSaveKeepsTheOldFileAndTheChanges)
     const auto before = std::filesystem::file_size(path);
 
     editor.Clrearaftermarker1Click();
-    std::filesystem::create_directory(home / "trajectories/walk.vtf.$$$");
+    // The name now is a link to the saved take: the save is refused, the take stays whole.
+    const auto take = home / "trajectories/take1.vtf";
+    std::filesystem::rename(path, take);
+    std::filesystem::create_symlink(take, path);
     dialogs.answers.push_back(path);
     EXPECT_FALSE(editor.SaveAs());
     EXPECT_TRUE(messages.Shown(Kind::Error, "Wrong File!"));
     EXPECT_TRUE(editor.Modified());
-    EXPECT_EQ(std::filesystem::file_size(path), before);
+    EXPECT_EQ(std::filesystem::file_size(take), before);
     EXPECT_EQ(dialogs.requests.back().proposedName, path);
 }
 

@@ -266,12 +266,13 @@ TEST(TrajectoryFile, FailedSavesAreReported)
     EXPECT_THROW(s.SaveToFile(folder / "no" / "such" / "folder.vtf"), std::runtime_error);
     EXPECT_THROW(s.SaveToFile(folder.Path()), std::runtime_error);
 
-    // A save that fails half-way leaves the old file whole: here its temporary file cannot be
-    // written because a folder stands in its place.
+    // A refused save leaves the old file whole: here the name is a link to it, which a save never
+    // writes through.
     RecordedSequence().SaveToFile(folder / "kept.vtf");
-    std::filesystem::create_directory(folder / "kept.vtf.$$$");
-    EXPECT_THROW(s.SaveToFile(folder / "kept.vtf"), std::runtime_error);
+    std::filesystem::create_symlink(folder / "kept.vtf", folder / "link.vtf");
+    EXPECT_THROW(s.SaveToFile(folder / "link.vtf"), std::runtime_error);
     EXPECT_EQ(ReadBytes(folder / "kept.vtf"), ReadBytes(dataDir / "empty.vtf"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.vtf"));
 }
 
 TEST(TrajectoryFile, OversizedFilesAreRejectedUnread)

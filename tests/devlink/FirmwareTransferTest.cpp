@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace
@@ -178,6 +179,11 @@ TEST_P(FirmwareTransfer, FilesTheUnitCouldNotTakeFailBeforeTheirRecordGoesOut)
         EXPECT_EQ(log->Writes().size(), records + (result ? 1 : 0));
     }
     EXPECT_FALSE(link->UpdateFirmware((folder / "missing.s19").string(), {}));
+    // Nobody writes to the FIFO: the transfer must not wait for a writer.
+    ASSERT_EQ(mkfifo((folder / "fifo.s19").c_str(), 0600), 0);
+    log->Clear();
+    EXPECT_FALSE(link->UpdateFirmware((folder / "fifo.s19").string(), {}));
+    EXPECT_TRUE(log->Writes().empty());
 }
 
 TEST_P(FirmwareTransfer, OtherWritesAreDroppedWhileATransferRuns)

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -170,6 +171,44 @@ TEST_F(Presets, LoadAndDeleteNeedASelectionAndSaveAName)
                                         "Please give a name for preset to save."}));
     // Nothing changed: the file is as it was.
     EXPECT_NE(ReadFile(file).find("<preset><value>9</value></preset>"), std::string::npos);
+}
+
+TEST_F(Presets, APresetFileThatIsNoFileIsNeitherReadNorKeptNorWrittenThrough)
+{
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path outside = file.parent_path().parent_path() / "outside.xml";
+    const std::string precious = R"(<presets><preset name="Elsewhere"/></presets>)";
+    const struct
+    {
+        const char *title;
+        std::function<void()> make;
+        const char *reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(file); }, "a folder stands in its place"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "a FIFO stands in its place"},
+        {"a link", [&] { std::filesystem::create_symlink(outside, file); },
+         "it is a link, and a save never writes through a link"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove(file);
+        std::ofstream(outside) << precious;
+        c.make();
+        messages.messages.clear();
+        {
+            // Nobody writes to the FIFO: the dialog must open without waiting for a writer.
+            auto dialog = Open();
+            dialog->editName->setText("New");
+            dialog->buttonSaveClick();
+        }
+        EXPECT_EQ(messages.Texts(Kind::Warning),
+                  std::vector<std::string>{"The presets could not be saved: cannot write " + file.string() + ": " +
+                                           c.reason});
+        EXPECT_EQ(ReadFile(outside), precious);
+        for (const auto &entry : std::filesystem::directory_iterator(file.parent_path()))
+            EXPECT_EQ(entry.path(), file) << "nothing else is left beside it";
+    }
 }
 
 TEST_F(Presets, AnUnreadableFileIsNeverEmptiedAndIsKeptAsideOnChange)

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <map>
+#include <sys/stat.h>
 
 namespace
 {
@@ -304,6 +305,33 @@ TEST_F(MainWindow, HelpShowsItsContentsAndTheMainWindowTopicAndUpdateStartsTheUp
     EXPECT_EQ(contents, "index.html");
     EXPECT_EQ(context, "main-window.html");
     EXPECT_EQ(launcher.started, std::vector<std::filesystem::path>{home / "update/update"});
+}
+
+TEST_F(MainWindow, AHelpPageThatIsNoFileSaysSoAtOnce)
+{
+    // Nobody writes to the FIFOs: the help must not wait for a writer.
+    for (const char *page : {"index.html", "contents.html"})
+    {
+        std::filesystem::remove(home / "help" / page);
+        ASSERT_EQ(mkfifo((home / "help" / page).c_str(), 0600), 0);
+    }
+    std::filesystem::remove(home / "help/main-window.html");
+    std::filesystem::create_directory(home / "help/main-window.html");
+    QStringList shown;
+    Run(
+        [&]
+        {
+            Item("Help3")->trigger();
+            auto *help = formMainVantrel418->findChild<TformHelp *>();
+            ASSERT_NE(help, nullptr);
+            shown << help->page->toPlainText() << help->contents->toPlainText();
+            formMainVantrel418->HH(15, 1);
+            shown << help->page->toPlainText();
+        });
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].startsWith("Help not found")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].isEmpty());
+    EXPECT_TRUE(shown[2].startsWith("Help not found")) << shown[2].toStdString();
 }
 
 } // namespace

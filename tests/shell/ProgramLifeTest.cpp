@@ -14,7 +14,9 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -229,9 +231,17 @@ TEST_F(ProgramLife, StaleTemporariesOfTheProgramsOwnSavesAreRemovedAtStart)
 {
     for (const char *folder : {"presets", "setups", "trajectories/takes"})
         std::filesystem::create_directories(home / folder);
-    const std::vector<std::string> stale = {"settings.$$$", "presets/eq.xml.$$$", "setups/room.vls.$$$",
-                                            "trajectories/take.vtf.$$$", "trajectories/list.vpf.$$$"};
+    // A save writes under "<name>.$$$.<number>" when something not its own holds "<name>.$$$".
+    const std::vector<std::string> stale = {"settings.$$$",
+                                            "settings.$$$.1",
+                                            "presets/eq.xml.$$$",
+                                            "setups/room.vls.$$$",
+                                            "trajectories/take.vtf.$$$",
+                                            "trajectories/take.vtf.$$$.12",
+                                            "trajectories/list.vpf.$$$"};
     const std::vector<std::string> others = {"notes.$$$",
+                                             "settings.$$$.x1",
+                                             "settings.$$$.",
                                              "settings.xml.$$$",
                                              "eq.xml.$$$",
                                              "presets/readme.txt.$$$",
@@ -261,6 +271,69 @@ TEST_F(ProgramLife, StaleTemporariesOfTheProgramsOwnSavesAreRemovedAtStart)
         EXPECT_TRUE(std::filesystem::exists(home / name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(home / "setups/folder.vls.$$$"));
     EXPECT_TRUE(std::filesystem::is_symlink(home / "trajectories/link.vtf.$$$"));
+}
+
+TEST_F(ProgramLife, TheExitSaveNeverWritesThroughWhatStandsInItsWay)
+{
+    TempFolder elsewhere;
+    const std::filesystem::path outside = elsewhere / "precious.txt";
+    const auto fileText = [](const std::filesystem::path &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto kind = [](const std::filesystem::path &file) { return std::filesystem::symlink_status(file).type(); };
+    using Type = std::filesystem::file_type;
+    const struct
+    {
+        const char *title;
+        std::function<void()> make;
+        Type left;
+    } temporaries[] = {
+        {"settings.$$$ a link to an outside file",
+         [&] { std::filesystem::create_symlink(outside, home / "settings.$$$"); }, Type::symlink},
+        {"settings.$$$ a FIFO", [&] { ASSERT_EQ(mkfifo((home / "settings.$$$").c_str(), 0600), 0); }, Type::fifo},
+    };
+    for (const auto &c : temporaries)
+    {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove(home / "settings.$$$");
+        std::ofstream(outside) << "outside";
+        WriteSettings(FullSettings());
+        c.make();
+        messages.messages.clear();
+        // The close request the updater sends; the exit must not wait on the FIFO.
+        QLocalSocket client;
+        QByteArray answer;
+        EXPECT_EQ(Run([&] { answer = SendClose(client, runtime.Path()); }, false), 0);
+        EXPECT_EQ(answer, "OK\n");
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(fileText(outside), "outside");
+        EXPECT_EQ(kind(home / "settings.$$$"), c.left);
+        EXPECT_EQ(kind(home / "settings.xml"), Type::regular);
+        XmlDocument saved;
+        ASSERT_TRUE(ReadSettings(saved));
+        EXPECT_EQ(ChildNames(saved.Root()), WriterOrder());
+        EXPECT_FALSE(std::filesystem::exists(home / "settings.$$$.2")) << "the other name is renamed";
+    }
+
+    // settings.xml itself a folder: the exit says that file cannot be written and leaves nothing
+    // behind.
+    std::filesystem::remove(home / "settings.$$$");
+    std::filesystem::remove(home / "settings.xml");
+    std::filesystem::create_directory(home / "settings.xml");
+    messages.messages.clear();
+    Run();
+    const std::vector<std::string> errors = messages.Texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "cannot write " + (home / "settings.xml").string() + ": a folder stands in its place");
+    EXPECT_TRUE(std::filesystem::is_empty(home / "settings.xml"));
+    for (const auto &entry : std::filesystem::directory_iterator(home.Path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("settings", 0) == 0,
+                  entry.path().filename() == "settings.xml")
+            << entry.path();
 }
 
 TEST_F(ProgramLife, TheFirstShowHandsTheStoredLoudspeakerSetupToTheScene)

@@ -198,18 +198,23 @@ TEST(XmlDocument, WritesUtf8WithDeclarationAndReadsItBack)
 TEST(XmlDocument, ReplacingKeepsTheOldFileWhenTheNewOneCannotBeWritten)
 {
     TempFolder folder;
-    std::ofstream(folder / "settings.xml") << "<settings><mode>SPMS</mode></settings>";
+    std::ofstream(folder / "kept.xml") << "<settings><mode>SPMS</mode></settings>";
     XmlDocument document;
     document.CreateRoot("settings").AddText("mode", "VBAP");
 
-    // The temporary file cannot be created: a folder stands in its place.
-    std::filesystem::create_directory(folder / "settings.$$$");
+    // The target is a link: a save never writes through it, and the file it names stays.
+    std::filesystem::create_symlink(folder / "kept.xml", folder / "settings.xml");
     EXPECT_THROW(document.SaveFileReplacing(folder / "settings.xml", folder / "settings.$$$"), XmlError);
-    EXPECT_EQ(ReadFile(folder / "settings.xml"), "<settings><mode>SPMS</mode></settings>");
-
-    std::filesystem::remove(folder / "settings.$$$");
-    document.SaveFileReplacing(folder / "settings.xml", folder / "settings.$$$");
+    EXPECT_EQ(ReadFile(folder / "kept.xml"), "<settings><mode>SPMS</mode></settings>");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.xml"));
     EXPECT_FALSE(std::filesystem::exists(folder / "settings.$$$"));
+
+    // A folder at the temporary name is passed by: the file is written under another name.
+    std::filesystem::remove(folder / "settings.xml");
+    std::filesystem::create_directory(folder / "settings.$$$");
+    document.SaveFileReplacing(folder / "settings.xml", folder / "settings.$$$");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "settings.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings.$$$.1"));
     XmlDocument written;
     ASSERT_TRUE(written.LoadFile(folder / "settings.xml", XmlFormat::Settings));
     EXPECT_EQ(written.Root().ReadText("mode"), "VBAP");

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -71,6 +72,9 @@ TEST_F(InstallerSignatureTest, OnlyAnUnalteredInstallerSignedByAKnownKeyForItsNa
 
     EXPECT_EQ(InstallerSignature::Verify(tmp + "/missing", name, {publisher.PublicKey()}),
               Result::Unreadable);
+    // Nobody writes to the FIFO: the check must not wait for a writer.
+    ASSERT_EQ(mkfifo((tmp + "/fifo").toLocal8Bit().constData(), 0600), 0);
+    EXPECT_EQ(InstallerSignature::Verify(tmp + "/fifo", name, {publisher.PublicKey()}), Result::Unreadable);
 }
 
 TEST_F(InstallerSignatureTest, TrailerMarksTheEndOfThePayloadAndCarriesTheName)

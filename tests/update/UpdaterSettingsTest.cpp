@@ -1,10 +1,12 @@
 #include "update/UpdaterSettings.h"
 
 #include "tests/support/TempFolder.h"
+#include "update/IniFile.h"
 #include "update/VersionIni.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -71,6 +73,26 @@ TEST(UpdaterSettings, ServerAndKeysAreReadAndChecked)
     QString error;
     EXPECT_FALSE(UpdaterSettings::Load(QString::fromStdString((folder / "missing.ini").string()), error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.ini")));
+    // Nobody writes to the FIFO: the read must not wait for a writer. Nor is a file above the
+    // limit read.
+    ASSERT_EQ(mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } refused[] = {
+        {QString::fromStdString((folder / "fifo.ini").string()), "fifo.ini: not a regular file"},
+        {QString::fromStdString(folder.Path().string()), ": not a regular file"},
+        {WriteFile(folder, "large.ini", "Server=http://h\n" + QByteArray(IniFile::MaxFileSize, ';')),
+         "large.ini: larger than 8 KiB"},
+    };
+    for (const auto &r : refused)
+    {
+        error.clear();
+        EXPECT_FALSE(UpdaterSettings::Load(r.path, error)) << r.reason;
+        EXPECT_TRUE(error.contains(QLatin1String(r.reason))) << error.toStdString();
+        EXPECT_EQ(VersionIni::Read(r.path), QStringLiteral("unknown")) << r.reason;
+    }
     const auto two = UpdaterSettings::Load(
         WriteFile(folder, "update.ini", "Server=http://h\nSignerKeys=" + KeyA + "," + KeyB + "\n"), error);
     ASSERT_TRUE(two.has_value());
@@ -147,6 +169,9 @@ TEST(VersionIni, MissingReadsEmptyAndUnreadableReadsUnknown)
         {"blanks and CR LF", "Version = 1.3 \r\n", "1.3"},
         {"other keys only", "Build=7\n", ""},
         {"empty file", "", ""},
+        {"comments and quotes", "; written by the installer\n# at 12:00\nVersion=\"1.4\" ; release\n", "1.4"},
+        {"another section only", "[Other]\nVersion=9\n", ""},
+        {"the first section counts", "Version=1.5\n[Other]\nVersion=9\n", "1.5"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VersionIni::Read(WriteFile(folder, "version.ini", c.text)), QString::fromLatin1(c.version))
