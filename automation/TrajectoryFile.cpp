@@ -2,7 +2,7 @@
 
 #include "automation/RecordedSequence.h"
 #include "platform/FileReading.h"
-#include "scene/room2D.h"
+#include "scene/RoomLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -264,8 +264,9 @@ void DecodeFrom(Reader &in, RecordedSequence &sequence)
     const float volume = in.FiniteF32(74);
     if (!NoHeader(fieldModel, room, flags, predelay, colour, volume))
     {
-        // A room the sound field window would refuse to apply is no trajectory's room.
-        if (!room2D::Buildable(room[0], room[1], room[2], {room[3], room[4], room[5], room[6]}))
+        // A trajectory's room is one the sound field window builds as it is stored: one it would
+        // refuse, or bring to other sides, is no trajectory's room.
+        if (!RoomLimits::BuiltAsGiven(room[0], room[1], room[2], {room[3], room[4], room[5], room[6]}))
             Reject();
         sequence.SetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6],
                            (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, predelay, colour, volume);

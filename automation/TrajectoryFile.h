@@ -14,8 +14,8 @@ class RecordedSequence;
 // reading takes memory for what is stored only.
 //
 // A file that is not a trajectory file is rejected with a plain std::exception, as the trajectory
-// editor and the playlist expect. So is a room header that the scene could not be built in
-// (room2D::Buildable); a header of zeros stands for a trajectory without one.
+// editor and the playlist expect. So is a room header that the sound field window would not build
+// as it is stored (RoomLimits::BuiltAsGiven); a header of zeros stands for a trajectory without one.
 class TrajectoryFile
 {
 public:

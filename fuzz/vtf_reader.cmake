@@ -10,5 +10,6 @@ vantrel_fuzz_target(vtf_reader LABEL automation
           ${CMAKE_SOURCE_DIR}/automation/TrajectoryFile.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileReading.cpp
           ${CMAKE_SOURCE_DIR}/platform/FileWriting.cpp
+          ${CMAKE_SOURCE_DIR}/scene/RoomLimits.cpp
           ${CMAKE_SOURCE_DIR}/scene/point2D.cpp)
 target_include_directories(vtf_reader PRIVATE ${CMAKE_SOURCE_DIR})
