@@ -821,6 +821,6 @@ void TformRecord::bQueueClick()
     if (formPlaylist == nullptr)
         return;
     formPlaylist->ShowAndFlash();
-    if (!fileName.empty())
-        formPlaylist->AddTrajectory(fileName);
+    if (!fileName.empty() && formPlaylist->AddTrajectory(fileName) == TformPlaylist::AddResult::Full)
+        TformPlaylist::ReportFull({fileName.filename().string()});
 }

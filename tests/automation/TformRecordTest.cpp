@@ -382,11 +382,20 @@ TEST_F(TformRecordTest, QueueMakesSureTheFileIsSavedFirst)
     editor.bQueueClick();
     EXPECT_EQ(messages.Texts(Kind::YesCancel).size(), 1u);
     EXPECT_EQ(formPlaylist->Count(), 1);
+
+    // A full playlist says that it is full rather than taking nothing in silence.
+    AppendPlaylistItems(PlaylistFile::MaxItems - 1, 1);
+    ASSERT_TRUE(editor.LoadFile(walk));
+    messages.messages.clear();
+    editor.bQueueClick();
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
+    EXPECT_EQ(messages.Texts(Kind::Warning),
+              (std::vector<std::string>{std::string(PlaylistFull) + "\n\nNot added:\nwalk.vtf"}));
 }
 
 TEST_F(TformRecordTest, TheEditorAndThePlaylistTakeTheSceneFromEachOther)
 {
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 50)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 50)), TformPlaylist::AddResult::Added);
     formPlaylist->sbPlay->setChecked(true);
     formPlaylist->sbPlayClick();
     ASSERT_EQ(virtualRoom->GetSequence(), &formPlaylist->Sequence());
