@@ -32,13 +32,17 @@ void RecordedEvents::Add(int tick, ControlId id, std::span<const float> added, b
         entries.resize(entries.size() + room);
         gapSize = room;
     }
-    MoveGap(position);
+    if (position != gapAt)
+        MoveGap(position);
     entries[gapAt] = Entry{tick, id, static_cast<std::uint32_t>(values.size()),
                            static_cast<std::uint32_t>(added.size()) | (fromMidi ? MidiFlag : 0u)};
     ++gapAt;
     --gapSize;
-    values.insert(values.end(), added.begin(), added.end());
-    liveValues += added.size();
+    if (!added.empty())
+    {
+        values.insert(values.end(), added.begin(), added.end());
+        liveValues += added.size();
+    }
 }
 
 void RecordedEvents::Reserve(std::size_t events, std::size_t valueCount)
@@ -134,16 +138,19 @@ void RecordedEvents::Delay(std::size_t position, int n)
 
 void RecordedEvents::Keep(const std::vector<bool> &keep)
 {
-    std::vector<Entry> kept;
+    // In place: with the gap at the end the entries stand in order at the front.
+    const std::size_t count = Count();
+    MoveGap(count);
+    std::size_t kept = 0;
     std::size_t keptValues = 0;
-    for (std::size_t i = 0; i < Count(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (keep[i])
         {
-            kept.push_back(At(i));
-            keptValues += CountOf(At(i));
+            entries[kept] = entries[i];
+            keptValues += CountOf(entries[kept++]);
         }
-    entries = std::move(kept);
-    gapAt = entries.size();
+    entries.resize(kept);
+    gapAt = kept;
     gapSize = 0;
     liveValues = keptValues;
     CompactValues();
