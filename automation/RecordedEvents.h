@@ -82,10 +82,6 @@ public:
     // Adds an event at the tick, after the events already stored there. Throws std::length_error
     // when the values would not fit the buffer's 32-bit positions.
     void Add(int tick, ControlId id, std::span<const float> values, bool fromMidi);
-    void Add(int tick, const RecordedEvent &event)
-    {
-        Add(tick, event.GetId(), event.Values(), event.IsFromMidi());
-    }
     // Room for this many more events and values, so that a reader that knows them allocates once.
     void Reserve(std::size_t events, std::size_t valueCount);
     void Clear();
