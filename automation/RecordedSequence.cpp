@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -70,19 +70,19 @@ void RecordedSequence::SetCurrentPoint(float source1X, float source1Y, float sou
 
 void RecordedSequence::AddEvent(int tick, ControlId id, float value)
 {
-    // The end hint keeps appends in ascending tick order at constant cost and places an event after
-    // those already at its tick.
-    events.emplace_hint(events.end(), tick, RecordedEvent(id, value, false));
+    const float values[] = {value};
+    events.Add(tick, id, values, false);
 }
 
 void RecordedSequence::AddEvent(int tick, ControlId id, float value0, float value1)
 {
-    events.emplace_hint(events.end(), tick, RecordedEvent(id, value0, value1, false));
+    const float values[] = {value0, value1};
+    events.Add(tick, id, values, false);
 }
 
-void RecordedSequence::AddEvent(int tick, ControlId id, std::vector<float> values)
+void RecordedSequence::AddEvent(int tick, ControlId id, const std::vector<float> &values)
 {
-    events.emplace_hint(events.end(), tick, RecordedEvent(id, std::move(values), false));
+    events.Add(tick, id, values, false);
 }
 
 void RecordedSequence::Step(bool append, int n)
@@ -161,9 +161,10 @@ RecordedPoint RecordedSequence::InterpolatedPoint() const
 
 void RecordedSequence::EventsAtCurrentTick(std::vector<RecordedEvent> &out) const
 {
-    const auto [first, last] = events.equal_range(CurrentTick());
-    for (auto it = first; it != last; ++it)
-        out.push_back(it->second);
+    const int tick = CurrentTick();
+    const std::size_t last = events.UpperBound(tick);
+    for (std::size_t i = events.LowerBound(tick); i < last; ++i)
+        out.push_back(events.EventAt(i));
 }
 
 void RecordedSequence::EventsBetween(std::vector<RecordedEvent> &out, int previousTick) const
@@ -171,15 +172,15 @@ void RecordedSequence::EventsBetween(std::vector<RecordedEvent> &out, int previo
     const int tick = CurrentTick();
     if (previousTick < tick)
     {
-        const auto last = events.upper_bound(tick);
-        for (auto it = events.upper_bound(previousTick); it != last; ++it)
-            out.push_back(it->second);
+        const std::size_t last = events.UpperBound(tick);
+        for (std::size_t i = events.UpperBound(previousTick); i < last; ++i)
+            out.push_back(events.EventAt(i));
     }
     else if (previousTick > tick)
     {
-        const auto first = events.lower_bound(tick);
-        for (auto it = events.lower_bound(previousTick); it != first;)
-            out.push_back((--it)->second);
+        const std::size_t first = events.LowerBound(tick);
+        for (std::size_t i = events.LowerBound(previousTick); i > first;)
+            out.push_back(events.EventAt(--i));
     }
 }
 
@@ -243,14 +244,14 @@ void RecordedSequence::EventTicksByChannel(std::vector<int> &lane1, std::vector<
 {
     if (from > to)
         return;
-    const auto last = events.upper_bound(to);
-    for (auto it = events.lower_bound(from); it != last; ++it)
+    const std::size_t last = events.UpperBound(to);
+    for (std::size_t i = events.LowerBound(from); i < last; ++i)
     {
-        const int channel = ControlIdTable::ChannelOfId(it->second.GetId());
+        const int channel = ControlIdTable::ChannelOfId(events.IdAt(i));
         if (channel != 2)
-            lane1.push_back(it->first);
+            lane1.push_back(events.TickAt(i));
         if (channel != 1)
-            lane2.push_back(it->first);
+            lane2.push_back(events.TickAt(i));
     }
 }
 
@@ -322,7 +323,7 @@ void RecordedSequence::GetHeader(std::uint8_t &fieldModel, float &roomLength, fl
 void RecordedSequence::Clear()
 {
     points.clear();
-    events.clear();
+    events.Clear();
     current = 0;
     phase = 0;
     headerValid = false;
@@ -330,10 +331,13 @@ void RecordedSequence::Clear()
 
 int RecordedSequence::TotalValueCount() const
 {
-    long long count = 0;
-    for (const auto &[tick, event] : events)
-        count += event.ValueCount();
-    return static_cast<int>(std::min<long long>(count, INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(events.ValueCount(), INT_MAX));
+}
+
+void RecordedSequence::Reserve(std::size_t pointCount, std::size_t eventCount, std::size_t valueCount)
+{
+    points.reserve(points.size() + pointCount);
+    events.Reserve(eventCount, valueCount);
 }
 
 // Trajectory file
@@ -371,16 +375,17 @@ void RecordedSequence::ClearBeforeMarker(int t)
 
     // The state each id had at the marker: its last event at or before it, keyed by id so that
     // they stand at tick 0 in ascending id order.
-    std::map<ControlId, RecordedEvent> state;
-    const auto firstKept = events.upper_bound(t);
-    for (auto it = events.begin(); it != firstKept; ++it)
-        state.insert_or_assign(it->second.GetId(), std::move(it->second));
+    std::map<ControlId, std::size_t> state;
+    const std::size_t firstKept = events.UpperBound(t);
+    for (std::size_t i = 0; i < firstKept; ++i)
+        state.insert_or_assign(events.IdAt(i), i);
 
-    std::multimap<int, RecordedEvent> moved;
-    for (auto &[id, event] : state)
-        moved.emplace_hint(moved.end(), 0, std::move(event));
-    for (auto it = firstKept; it != events.end(); ++it)
-        moved.emplace_hint(moved.end(), it->first - t, std::move(it->second));
+    RecordedEvents moved;
+    moved.Reserve(state.size() + events.Count() - firstKept, events.ValueCount());
+    for (const auto &[id, i] : state)
+        moved.Add(0, id, events.ValuesAt(i), events.IsFromMidiAt(i));
+    for (std::size_t i = firstKept; i < events.Count(); ++i)
+        moved.Add(events.TickAt(i) - t, events.IdAt(i), events.ValuesAt(i), events.IsFromMidiAt(i));
     events = std::move(moved);
 }
 
@@ -390,7 +395,7 @@ void RecordedSequence::ClearAfterMarker(int t)
         return;
     if (t < PointCount() - 1)
         points.erase(points.begin() + t + 1, points.end());
-    events.erase(events.upper_bound(t), events.end());
+    events.Truncate(events.UpperBound(t));
     current = points.size();
 }
 
@@ -401,16 +406,7 @@ void RecordedSequence::InsertStillness(int at, int n)
     const RecordedPoint still = points[static_cast<std::size_t>(at)];
     points.insert(points.begin() + at, static_cast<std::size_t>(n), still);
     current = static_cast<std::size_t>(at);
-
-    std::vector<decltype(events)::node_type> later;
-    for (auto it = events.upper_bound(at); it != events.end();)
-        later.push_back(events.extract(it++));
-    for (auto &node : later)
-    {
-        // A tick that cannot move further stays at the largest tick, still after the others.
-        node.key() = static_cast<int>(std::min<long long>(static_cast<long long>(node.key()) + n, INT_MAX));
-        events.insert(events.end(), std::move(node));
-    }
+    events.Delay(events.UpperBound(at), n);
 }
 
 void RecordedSequence::RemoveRedundantEvents()
@@ -418,20 +414,24 @@ void RecordedSequence::RemoveRedundantEvents()
     // For each id, the last event that was kept and has not yet been compared with its successor.
     // An event equal to it is removed and ends the comparison, so the one after a removed event
     // is kept: the same result as looking ahead from every kept event, in linear time.
-    std::unordered_map<ControlId, const RecordedEvent *> pending;
-    for (auto it = events.begin(); it != events.end();)
+    constexpr std::size_t none = SIZE_MAX;
+    std::unordered_map<ControlId, std::size_t> pending;
+    std::vector<bool> keep(events.Count(), true);
+    bool removed = false;
+    for (std::size_t i = 0; i < events.Count(); ++i)
     {
-        const RecordedEvent &event = it->second;
-        auto [slot, added] = pending.try_emplace(event.GetId(), &event);
-        if (!added && slot->second && slot->second->HasSameValues(event))
+        auto [slot, added] = pending.try_emplace(events.IdAt(i), i);
+        if (!added && slot->second != none && events.SameValues(slot->second, i))
         {
-            slot->second = nullptr;
-            it = events.erase(it);
+            slot->second = none;
+            keep[i] = false;
+            removed = true;
             continue;
         }
-        slot->second = &event;
-        ++it;
+        slot->second = i;
     }
+    if (removed)
+        events.Keep(keep);
 }
 
 void RecordedSequence::ClearSource1Track()
@@ -467,5 +467,5 @@ void RecordedSequence::ClearListenerTrack()
 
 void RecordedSequence::ClearEvents()
 {
-    events.erase(events.upper_bound(1), events.end());
+    events.Truncate(events.UpperBound(1));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "automation/RecordedEvent.h"
+#include "automation/RecordedEvents.h"
 #include "automation/RecordedPoint.h"
 #include "automation/TRange.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
     // Adds an event (not from MIDI) at the tick, after the events already stored there.
     void AddEvent(int tick, ControlId id, float value);
     void AddEvent(int tick, ControlId id, float value0, float value1);
-    void AddEvent(int tick, ControlId id, std::vector<float> values);
+    void AddEvent(int tick, ControlId id, const std::vector<float> &values);
 
     // Moves the current point by n ticks, clamped between the first point and the end position.
     // With append, a step that ends at the end position appends a copy of the last point and makes
@@ -105,9 +105,11 @@ public:
     void Clear();
     // The sum of the value counts of all events.
     int TotalValueCount() const;
-    std::size_t EventCount() const { return events.size(); }
+    std::size_t EventCount() const { return events.Count(); }
     // The events by tick, ascending; events of one tick in the order they were added.
-    const std::multimap<int, RecordedEvent> &Events() const { return events; }
+    const RecordedEvents &Events() const { return events; }
+    // Room for this many more points, events and event values, for a reader that knows them.
+    void Reserve(std::size_t pointCount, std::size_t eventCount, std::size_t valueCount);
 
     // Trajectory file
 
@@ -146,7 +148,7 @@ public:
 private:
     std::vector<RecordedPoint> points;
     std::size_t current = 0; // index of the current point; points.size() is the end position
-    std::multimap<int, RecordedEvent> events;
+    RecordedEvents events;
 
     std::uint8_t fieldModel = 0;
     float roomLength = 0.0f;

@@ -356,11 +356,13 @@ int TformPlaylist::ItemAtTime(long long raw) const
     return std::min(static_cast<int>(before - endTimes.begin()), static_cast<int>(endTimes.size()) - 1);
 }
 
-bool TformPlaylist::AddTrajectory(const std::filesystem::path &path)
+TformPlaylist::AddResult TformPlaylist::AddTrajectory(const std::filesystem::path &path)
 {
+    if (Count() >= PlaylistFile::MaxItems)
+        return AddResult::Full;
     const std::string text = path.string();
-    if (!PlaylistFile::ValidText(text) || Count() >= PlaylistFile::MaxItems)
-        return false;
+    if (!PlaylistFile::ValidText(text))
+        return AddResult::WrongFile;
     int points = 0;
     try
     {
@@ -368,16 +370,31 @@ bool TformPlaylist::AddTrajectory(const std::filesystem::path &path)
     }
     catch (const std::exception &)
     {
-        return false;
+        return AddResult::WrongFile;
     }
-    if (points <= 0 || total + static_cast<long long>(points) > PlaylistFile::MaxTicks)
-        return false;
+    if (points <= 0)
+        return AddResult::WrongFile;
+    if (total + static_cast<long long>(points) > PlaylistFile::MaxTicks)
+        return AddResult::Full;
     pl->addItem(new Row(QString::fromStdString(ItemName(text)),
                         {text, RecordedSequence::FormatTicks(points, false), points}));
     total += points;
     endTimes.push_back(25 * total);
     ShowTotal();
-    return true;
+    return AddResult::Added;
+}
+
+void TformPlaylist::ReportFull(const std::vector<std::string> &notAdded)
+{
+    std::string text = "The playlist is full: it holds at most " + std::to_string(PlaylistFile::MaxItems) +
+                       " trajectories and " +
+                       RecordedSequence::FormatTicks(static_cast<int>(PlaylistFile::MaxTicks), false) +
+                       " in all.";
+    if (!notAdded.empty())
+        text += "\n\nNot added:";
+    for (const std::string &name : notAdded)
+        text += "\n" + name;
+    OperatorMessages::Current().Warning(text);
 }
 
 void TformPlaylist::ClearList()
@@ -423,14 +440,16 @@ void TformPlaylist::DuplicateSelected()
         positions.push_back(pl->row(item));
     if (positions.empty())
         return;
-    if (static_cast<std::size_t>(Count()) + positions.size() > PlaylistFile::MaxItems)
-        return;
     std::sort(positions.begin(), positions.end());
     long long sum = total;
     for (int position : positions)
         sum += RowAt(position)->data.ticks;
-    if (sum > PlaylistFile::MaxTicks)
+    if (static_cast<std::size_t>(Count()) + positions.size() > PlaylistFile::MaxItems ||
+        sum > PlaylistFile::MaxTicks)
+    {
+        ReportFull({});
         return;
+    }
     int at = positions.back() + 1;
     for (int position : positions)
     {
@@ -793,14 +812,32 @@ void TformPlaylist::s1Off()
 
 void TformPlaylist::bAddClick()
 {
+    // A full list takes nothing: it says so before a file is chosen.
+    if (Count() >= PlaylistFile::MaxItems)
+    {
+        ReportFull({});
+        return;
+    }
     const std::vector<std::filesystem::path> chosen =
         FileDialogs::Current().OpenFileNames("Add Trajectories", TrajectoryFolder(), TrajectoryFilter);
     std::string skipped;
+    std::vector<std::string> notAdded;
     for (const std::filesystem::path &path : chosen)
-        if (!AddTrajectory(path))
+        switch (AddTrajectory(path))
+        {
+        case AddResult::Added:
+            break;
+        case AddResult::WrongFile:
             skipped += "\n" + path.filename().string();
+            break;
+        case AddResult::Full:
+            notAdded.push_back(path.filename().string());
+            break;
+        }
     if (!skipped.empty())
         OperatorMessages::Current().Error(std::string(WrongFile) + "\n" + skipped);
+    if (!notAdded.empty())
+        ReportFull(notAdded);
 }
 
 void TformPlaylist::bNewClick()

@@ -67,9 +67,18 @@ public:
     void LoadSettings(const XmlElement &element) override;
     void SaveSettings(XmlElement element) override;
 
-    // Appends the trajectory file; false (nothing added) when it is no trajectory, has no points,
-    // has a path the playlist cannot store or would make the playlist longer than it can be.
-    bool AddTrajectory(const std::filesystem::path &path);
+    // What adding a trajectory file came to.
+    enum class AddResult
+    {
+        Added,
+        WrongFile, // no trajectory, no points, or a path the playlist cannot store
+        Full,      // the list holds all the items or all the time a playlist can hold
+    };
+    // Appends the trajectory file; nothing is added when it is a wrong file or the list is full.
+    AddResult AddTrajectory(const std::filesystem::path &path);
+    // Tells the operator that the list is full and, when some were given, which files it did not
+    // take.
+    static void ReportFull(const std::vector<std::string> &notAdded);
     // The file name without folder and extension (from the last '.').
     static std::string ItemName(const std::string &path);
     // The name as a row shows it in `width` pixels: cut from the end with "..." appended.
@@ -86,6 +95,8 @@ public:
     void TakeOverVirtualRoom();
     void SetTotalLength(int ticks);
     void DeleteSelected();
+    // Copies the selected rows after the last of them; tells that the list is full when the copies
+    // would not fit.
     void DuplicateSelected();
     void RebuildStartTimes();
     // The item that raw playlist time (ms) falls into: the number of items that end before it,

@@ -20,6 +20,7 @@
 #include "widgets/TQORSequenceRecorder.h"
 #include "widgets/TQORSwitch.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -42,6 +43,9 @@ constexpr const char *Filter = "Vantrel Trajectory Files (*.vtf);;All Files (*)"
 constexpr const char *ModifiedQuestion = "Trajectory has been modified. Do you want to save your changes?";
 constexpr const char *CloseQuestion = "Save the trajectory?";
 constexpr const char *QueueQuestion = "You have to save trajectory before queueing. Do you want to save your changes?";
+
+// The smallest size a time is shrunk to.
+constexpr qreal MinimumTimePointSize = 5.0;
 
 QColor FromTColor(std::int32_t colour)
 {
@@ -159,12 +163,12 @@ void TformRecord::BuildPanel()
     bSave = button("bSave", "Save", 290, &TformRecord::bSaveClick);
     bQueue = button("bQueue", "Queue", 348, &TformRecord::bQueueClick);
 
-    // The times take the full width right of the captions: "00:00.000" does not fit in less.
-    Caption(panel, "Pos", QRect(408, 166, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
-    lPosition = Caption(panel, "00:00.000", QRect(429, 166, 66, 16));
+    // The times take the full width right of the captions, to the window's edge.
+    Caption(panel, "Pos", QRect(404, 166, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
+    lPosition = Caption(panel, "00:00.000", QRect(426, 166, MainWidth - 426, 16));
     lPosition->setObjectName("lPosition");
-    Caption(panel, "Tot", QRect(408, 186, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
-    lLength = Caption(panel, "00:00.000", QRect(429, 186, 66, 16));
+    Caption(panel, "Tot", QRect(404, 186, 22, 16), Qt::AlignLeft | Qt::AlignVCenter);
+    lLength = Caption(panel, "00:00.000", QRect(426, 186, MainWidth - 426, 16));
     lLength->setObjectName("lLength");
 
     pm = new QMenu(this);
@@ -260,7 +264,21 @@ void TformRecord::StopTimer()
 
 void TformRecord::ShowTime(QLabel *label, int tick)
 {
-    label->setText(QString::fromStdString(RecordedSequence::FormatTicks(tick, true)));
+    const QString text = QString::fromStdString(RecordedSequence::FormatTicks(tick, true));
+    label->setText(text);
+    // A time of hours may be wider than the label in the panel's font (up to "29:07:37.475", the
+    // longest trajectory a file holds): it is shown whole, in the largest smaller size that holds it.
+    QFont font = label->parentWidget()->font();
+    const int width = label->contentsRect().width();
+    if (QFontMetrics(font).horizontalAdvance(text) <= width || font.pointSizeF() <= 0)
+    {
+        label->setFont(QFont()); // the panel's again
+        return;
+    }
+    while (font.pointSizeF() - 0.5 >= MinimumTimePointSize &&
+           QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
 }
 
 void TformRecord::RefreshTimeline()
@@ -821,6 +839,6 @@ void TformRecord::bQueueClick()
     if (formPlaylist == nullptr)
         return;
     formPlaylist->ShowAndFlash();
-    if (!fileName.empty())
-        formPlaylist->AddTrajectory(fileName);
+    if (!fileName.empty() && formPlaylist->AddTrajectory(fileName) == TformPlaylist::AddResult::Full)
+        TformPlaylist::ReportFull({fileName.filename().string()});
 }

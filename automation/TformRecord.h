@@ -146,6 +146,7 @@ private:
     void BeginEdit();
     // The end of every edit: the timeline anew, the trajectory modified.
     void EndEdit();
+    // The time of a tick with milliseconds, whole in the label however long.
     void ShowTime(QLabel *label, int tick);
     std::filesystem::path TrajectoryFolder() const;
 

@@ -1,18 +1,17 @@
 #include "automation/TrajectoryFile.h"
 
 #include "automation/RecordedSequence.h"
-#include "scene/room2D.h"
+#include "platform/FileReading.h"
+#include "scene/RoomLimits.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 namespace
 {
@@ -51,14 +50,25 @@ private:
     std::vector<std::uint8_t> &bytes;
 };
 
+std::uint32_t LittleU32(const std::uint8_t *bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
 // Reads little-endian fields at given offsets, from a buffer holding the whole file or streamed
 // from a file in chunks (the offsets then only move forward); any field that would reach past the
 // end rejects the file.
 class Reader
 {
 public:
+    // The most bytes a streamed read holds at once, unless one field is larger.
+    static constexpr std::size_t Chunk = 64 * 1024;
+
     explicit Reader(std::span<const std::uint8_t> bytes) : memory(bytes), size(bytes.size()) {}
-    Reader(std::istream &stream, std::uint64_t size) : stream(&stream), size(size) {}
+    explicit Reader(FileReading::RegularFile &file) : file(&file), size(file.Size()) {}
 
     std::uint64_t Size() const { return size; }
     void Need(std::uint64_t at, std::uint64_t count) const
@@ -72,14 +82,7 @@ public:
             Reject();
     }
     std::uint8_t U8(std::uint64_t at) { return *Bytes(at, 1); }
-    std::uint32_t U32(std::uint64_t at)
-    {
-        const std::uint8_t *bytes = Bytes(at, 4);
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-        return value;
-    }
+    std::uint32_t U32(std::uint64_t at) { return LittleU32(Bytes(at, 4)); }
     std::int32_t I32(std::uint64_t at) { return static_cast<std::int32_t>(U32(at)); }
     float F32(std::uint64_t at) { return std::bit_cast<float>(U32(at)); }
     // A float of the room or of a point: only finite numbers describe one.
@@ -91,13 +94,11 @@ public:
         return value;
     }
 
-private:
-    static constexpr std::size_t Chunk = 64 * 1024;
-
+    // `count` bytes from `at` on, valid until the next read.
     const std::uint8_t *Bytes(std::uint64_t at, std::size_t count)
     {
         Need(at, count);
-        if (stream == nullptr)
+        if (file == nullptr)
             return memory.data() + at;
         if (at < windowStart)
             Reject();
@@ -110,24 +111,23 @@ private:
             else
             {
                 window.clear();
-                if (at > windowEnd)
-                    stream->seekg(static_cast<std::streamoff>(at));
+                if (at > windowEnd && !file->Seek(at))
+                    Reject();
             }
             windowStart = at;
             const std::uint64_t end = std::min(size, at + std::max<std::uint64_t>(count, Chunk));
             const std::size_t kept = window.size();
             window.resize(static_cast<std::size_t>(end - at));
-            stream->read(reinterpret_cast<char *>(window.data() + kept),
-                         static_cast<std::streamsize>(window.size() - kept));
             // A file that shrinks or fails while it is read is no trajectory either.
-            if (static_cast<std::size_t>(stream->gcount()) != window.size() - kept)
+            if (!file->ReadExactly(window.data() + kept, window.size() - kept))
                 Reject();
         }
         return window.data() + (at - windowStart);
     }
 
+private:
     std::span<const std::uint8_t> memory;
-    std::istream *stream = nullptr;
+    FileReading::RegularFile *file = nullptr;
     std::vector<std::uint8_t> window;
     std::uint64_t windowStart = 0;
     std::uint64_t size;
@@ -167,11 +167,10 @@ point2D PointOf(Reader &in, std::uint64_t at)
 
 std::vector<std::uint8_t> TrajectoryFile::Encode(const RecordedSequence &sequence)
 {
+    const RecordedEvents &events = sequence.Events();
     const std::uint64_t pointCount = static_cast<std::uint64_t>(sequence.PointCount());
-    const std::uint64_t eventCount = sequence.EventCount();
-    std::uint64_t valueCount = 0;
-    for (const auto &[tick, event] : sequence.Events())
-        valueCount += static_cast<std::uint64_t>(event.ValueCount());
+    const std::uint64_t eventCount = events.Count();
+    const std::uint64_t valueCount = events.ValueCount();
     const std::uint64_t size =
         FileHeadSize + PointSize * pointCount + EventHeadSize * eventCount + 4 * valueCount;
     if (size > MaxFileSize)
@@ -216,13 +215,14 @@ std::vector<std::uint8_t> TrajectoryFile::Encode(const RecordedSequence &sequenc
     out.Tag(at, "EVEN");
     out.U32(at + 4, static_cast<std::uint32_t>(16 * eventCount));
     at += EvenHeadSize;
-    for (const auto &[tick, event] : sequence.Events())
+    for (std::size_t e = 0; e < events.Count(); ++e)
     {
-        out.I32(at, tick);
-        out.I32(at + 4, event.GetId());
-        out.I32(at + 8, event.ValueCount());
+        const std::span<const float> values = events.ValuesAt(e);
+        out.I32(at, events.TickAt(e));
+        out.I32(at + 4, events.IdAt(e));
+        out.I32(at + 8, static_cast<std::int32_t>(values.size()));
         at += EventHeadSize;
-        for (const float value : event.Values())
+        for (const float value : values)
         {
             out.F32(at, value);
             at += 4;
@@ -264,13 +264,15 @@ void DecodeFrom(Reader &in, RecordedSequence &sequence)
     const float volume = in.FiniteF32(74);
     if (!NoHeader(fieldModel, room, flags, predelay, colour, volume))
     {
-        // A room the sound field window would refuse to apply is no trajectory's room.
-        if (!room2D::Buildable(room[0], room[1], room[2], {room[3], room[4], room[5], room[6]}))
+        // A trajectory's room is one the sound field window builds as it is stored: one it would
+        // refuse, or bring to other sides, is no trajectory's room.
+        if (!RoomLimits::BuiltAsGiven(room[0], room[1], room[2], {room[3], room[4], room[5], room[6]}))
             Reject();
         sequence.SetHeader(fieldModel, room[0], room[1], room[2], room[3], room[4], room[5], room[6],
                            (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, predelay, colour, volume);
     }
     const std::uint64_t pointCount = PointCountOf(in, fileSize);
+    sequence.Reserve(static_cast<std::size_t>(pointCount), 0, 0);
     std::uint64_t at = PointsAt;
     for (std::uint64_t i = 0; i < pointCount; ++i, at += PointSize)
     {
@@ -286,26 +288,36 @@ void DecodeFrom(Reader &in, RecordedSequence &sequence)
     in.ExpectTag(at, "EVEN");
     const std::uint64_t eventCount = in.U32(at + 4) / 16;
     at += EvenHeadSize;
+    // Room for the events the rest of the file can hold at most, and for the values beside them:
+    // together never more than a third above the bytes that hold them.
+    const std::uint64_t rest = fileSize - at;
+    const std::uint64_t eventRoom = std::min(eventCount, rest / EventHeadSize);
+    sequence.Reserve(0, static_cast<std::size_t>(eventRoom),
+                     eventRoom == 0 ? 0 : static_cast<std::size_t>((rest - EventHeadSize * eventRoom) / 4));
     // Each event is checked against the file's end before it is read, so a count that the file
-    // cannot hold ends at the first missing event; nothing is reserved from it.
+    // cannot hold ends at the first missing event. The values pass through one buffer.
+    std::vector<float> values;
     for (std::uint64_t e = 0; e < eventCount; ++e)
     {
-        in.Need(at, EventHeadSize);
-        const std::int32_t tick = in.I32(at);
-        const std::int32_t id = in.I32(at + 4);
-        const std::int32_t n = in.I32(at + 8);
+        const std::uint8_t *head = in.Bytes(at, EventHeadSize);
+        const auto tick = static_cast<std::int32_t>(LittleU32(head));
+        const auto id = static_cast<std::int32_t>(LittleU32(head + 4));
+        const auto n = static_cast<std::int32_t>(LittleU32(head + 8));
         at += EventHeadSize;
         if (n < 0)
             Reject();
-        const std::uint64_t valueBytes = 4 * static_cast<std::uint64_t>(n);
-        in.Need(at, valueBytes);
-        std::vector<float> values(static_cast<std::size_t>(n));
-        for (auto &value : values)
+        in.Need(at, 4 * static_cast<std::uint64_t>(n));
+        values.resize(static_cast<std::size_t>(n));
+        for (std::size_t done = 0; done < values.size();)
         {
-            value = in.F32(at);
-            at += 4;
+            const std::size_t piece = std::min(values.size() - done, Reader::Chunk / 4);
+            const std::uint8_t *bytes = in.Bytes(at, 4 * piece);
+            for (std::size_t v = 0; v < piece; ++v)
+                values[done + v] = std::bit_cast<float>(LittleU32(bytes + 4 * v));
+            done += piece;
+            at += 4 * piece;
         }
-        sequence.AddEvent(tick, id, std::move(values));
+        sequence.AddEvent(tick, id, values);
     }
 }
 
@@ -329,29 +341,26 @@ int TrajectoryFile::ProbeLength(std::span<const std::uint8_t> head, std::uint64_
 namespace
 {
 
-// Opens a file and tells its size. False when it cannot be opened; a file above the size limit is
-// rejected before anything is read.
-bool Open(const std::filesystem::path &path, std::ifstream &in, std::uint64_t &fileSize)
+// Opens a file through the one reader: false when it cannot be opened or is not a regular file;
+// a file above the size limit is rejected before anything is read.
+bool Open(const std::filesystem::path &path, FileReading::RegularFile &file)
 {
-    std::error_code error;
-    fileSize = std::filesystem::file_size(path, error);
-    if (error)
-        return false;
-    if (fileSize > TrajectoryFile::MaxFileSize)
+    bool tooLarge = false;
+    if (file.Open(path, TrajectoryFile::MaxFileSize, &tooLarge))
+        return true;
+    if (tooLarge)
         Reject();
-    in.open(path, std::ios::binary);
-    return static_cast<bool>(in);
+    return false;
 }
 
 } // namespace
 
 bool TrajectoryFile::DecodeFile(const std::filesystem::path &path, RecordedSequence &sequence)
 {
-    std::ifstream file;
-    std::uint64_t fileSize = 0;
-    if (!Open(path, file, fileSize))
+    FileReading::RegularFile file;
+    if (!Open(path, file))
         return false;
-    Reader in(file, fileSize);
+    Reader in(file);
     DecodeFrom(in, sequence);
     return true;
 }
@@ -359,13 +368,10 @@ bool TrajectoryFile::DecodeFile(const std::filesystem::path &path, RecordedSeque
 bool TrajectoryFile::ReadHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head,
                               std::uint64_t &fileSize)
 {
-    std::ifstream in;
-    if (!Open(path, in, fileSize))
+    FileReading::RegularFile file;
+    if (!Open(path, file))
         return false;
+    fileSize = file.Size();
     head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(HeadSize, fileSize)));
-    in.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
-    if (in.bad())
-        return false;
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    return file.ReadExactly(head.data(), head.size());
 }

@@ -14,16 +14,17 @@ class RecordedSequence;
 // reading takes memory for what is stored only.
 //
 // A file that is not a trajectory file is rejected with a plain std::exception, as the trajectory
-// editor and the playlist expect. So is a room header that the scene could not be built in
-// (room2D::Buildable); a header of zeros stands for a trajectory without one.
+// editor and the playlist expect. So is a room header that the sound field window would not build
+// as it is stored (RoomLimits::BuiltAsGiven); a header of zeros stands for a trajectory without one.
 class TrajectoryFile
 {
 public:
     // The bytes up to and including the point count: all that probing a file needs.
     static constexpr std::size_t HeadSize = 114;
     // Files above this size are rejected unread and sequences that would make one are not written:
-    // a day of points takes about 110 MB, and an event of 12 to 16 bytes in the file takes
-    // about 100 bytes in memory, so that a file of this size takes at most about 1 GB.
+    // a day of points takes about 110 MB. Once read, a point takes 56 bytes for its 32 in the file
+    // and an event 16 bytes plus its values for its 12 plus values, so that a file of this size
+    // takes less than twice its size in memory.
     static constexpr std::uint64_t MaxFileSize = std::uint64_t{128} << 20;
 
     // The whole file of a sequence. Throws std::length_error for a sequence too large for the file.

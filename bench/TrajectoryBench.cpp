@@ -1,17 +1,19 @@
 // One hour of trajectory (144,000 points, one event per tick spread over ids of every channel,
 // with runs of repeated values) saved and loaded, and walked the way the scene tick and the
-// trajectory editor walk it; a file of nothing but empty events loaded, with the memory it takes;
-// the largest playlist the settings hold read back.
+// trajectory editor walk it; the largest files loaded (empty events up to the size limit, a
+// 27-hour recording), with the memory they take; the largest playlist the settings hold read back.
 #include "automation/PlaylistFile.h"
 #include "automation/RecordedSequence.h"
 #include "automation/TrajectoryFile.h"
 #include "shell/XmlDocument.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -93,14 +95,51 @@ void BM_ReadLength(benchmark::State &state)
 }
 BENCHMARK(BM_ReadLength)->Unit(benchmark::kMicrosecond);
 
-// A 32 MiB file of empty events (12 bytes each in the file), the kind of file that takes the
-// most memory for its size: the load's time, and the growth of the peak resident memory per byte
-// of file (the file itself is streamed, so this is what the events take once stored; run it
-// first or alone, as an earlier peak hides the growth).
-void BM_LoadEmptyEvents(benchmark::State &state)
+// The peak resident memory (VmHWM) or the resident memory now (VmRSS), in bytes.
+double MemoryBytes(const char *key)
 {
-    // Written straight into the file's bytes, so that building the file raises no peak.
-    constexpr std::uint64_t size = 32u << 20;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(std::strlen(key))) * 1024.0;
+    return 0.0;
+}
+
+// Loads the file once per iteration, timed; the peak memory the load adds above what the program
+// held before, as counters (the peak is reset before each load, so the order of the benchmarks
+// does not matter).
+void MeasureLoad(benchmark::State &state, const std::filesystem::path &path)
+{
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    double growth = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5"; // resets VmHWM
+        const double before = MemoryBytes("VmRSS:");
+        state.ResumeTiming();
+        {
+            RecordedSequence s;
+            s.LoadFromFile(path);
+            benchmark::DoNotOptimize(s.EventCount());
+            benchmark::DoNotOptimize(s.PointCount());
+        }
+        growth = std::max(growth, MemoryBytes("VmHWM:") - before);
+    }
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["peak_growth_MB"] = growth / 1e6;
+    state.counters["peak_growth_per_file_byte"] = growth / size;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    std::filesystem::remove(path);
+}
+
+// A file at the size limit of nothing but empty events (12 bytes each in the file, some 11 million),
+// the kind of file that takes the most memory for its size. Written straight into the file's
+// bytes.
+void BM_LoadEmptyEventsAtTheLimit(benchmark::State &state)
+{
+    const std::uint64_t size = TrajectoryFile::MaxFileSize;
     const std::uint32_t count = static_cast<std::uint32_t>((size - 122) / 12);
     RecordedSequence empty;
     empty.SetHeader(1, 12.0f, 8.0f, 3.0f, 0.7f, 0.7f, 0.6f, 0.6f, true, false, true, 20.0f, 0.5f, -6.0f);
@@ -120,30 +159,36 @@ void BM_LoadEmptyEvents(benchmark::State &state)
         put(head + 12u * e + 4, 1);
     }
     const auto path = BenchFile();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes = {};
-    const auto peakKb = []
-    {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return static_cast<double>(usage.ru_maxrss);
-    };
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        const double before = peakKb();
-        state.ResumeTiming();
-        {
-            RecordedSequence s;
-            s.LoadFromFile(path);
-            benchmark::DoNotOptimize(s.EventCount());
-        }
-        state.counters["peak_growth_per_file_byte"] = (peakKb() - before) * 1024.0 / static_cast<double>(size);
-    }
-    std::filesystem::remove(path);
+    MeasureLoad(state, path);
 }
-BENCHMARK(BM_LoadEmptyEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadEmptyEventsAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 27-hour recording of moving sources: 3.9 million points, some 119 MiB.
+void BM_LoadTwentySevenHours(benchmark::State &state)
+{
+    const auto path = BenchFile();
+    {
+        RecordedSequence day;
+        day.SetHeader(2, 12.0f, 8.0f, 3.0f, 0.7f, 0.7f, 0.6f, 0.6f, true, false, true, 20.0f, 0.5f, -6.0f);
+        for (int t = 0; t < 27 * HourOfTicks; ++t)
+        {
+            const float k = static_cast<float>(t) * 0.001f;
+            RecordedPoint p;
+            p.source1.Set(std::cos(k) * 3.0f, std::sin(k) * 3.0f);
+            p.source2.Set(std::cos(-k) * 2.0f, 1.0f);
+            p.listener.Set(0.0f, 0.0f);
+            p.listenerAzimuth = 1.5707964f;
+            p.listenerReference = 1.0f;
+            day.AddPoint(p);
+        }
+        day.SaveToFile(path);
+    }
+    MeasureLoad(state, path);
+}
+BENCHMARK(BM_LoadTwentySevenHours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The largest playlist the settings element holds: every item and every text at its limit.
 void BM_ReadLargestSettingsPlaylist(benchmark::State &state)

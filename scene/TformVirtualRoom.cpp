@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "processing/DattoroRev.h"
 #include "processing/TformMaster.h"
+#include "scene/RoomLimits.h"
 #include "scene/TVirtualRoom.h"
 #include "scene/TformVBAP.h"
 #include "scene/room2D.h"
@@ -635,8 +636,8 @@ std::optional<TformVirtualRoom::PanelRoom> TformVirtualRoom::ReadPanel() const
     const std::optional<float> height = ReadSize(2);
     if (!length || !width || !height || !room2D::Buildable(*length, *width, *height, room.coefficients))
         return std::nullopt;
-    room.length = std::clamp(*length, 1.0f, 30.0f);
-    room.width = std::clamp(*width, 1.0f, 30.0f);
+    room.length = RoomLimits::ClampSide(*length);
+    room.width = RoomLimits::ClampSide(*width);
     room.height = *height;
     const std::array<TQORSwitch *, 4> switches = ModelSwitches();
     const auto on = std::find_if(switches.begin(), switches.end(), [](TQORSwitch *s) { return s->StateOn(); });

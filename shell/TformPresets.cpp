@@ -25,6 +25,7 @@ TformPresets::TformPresets(QWidget *owner, const QString &caption, std::filesyst
     editName->setObjectName("editName");
     editName->setPlaceholderText("Preset name");
     editName->setValidator(new NameValidator(editName));
+    editName->setMaxLength(MaxNameLength);
     buttonSave->setObjectName("buttonSave");
     buttonLoad->setObjectName("buttonLoad");
     buttonDelete->setObjectName("buttonDelete");
@@ -91,7 +92,17 @@ void TformPresets::FormDestroy()
 
 bool TformPresets::Listed(const XmlElement &preset)
 {
-    return preset.HasAttribute("name") && !XmlElement::HasControlCharacter(preset.Attribute("name"));
+    if (!preset.HasAttribute("name"))
+        return false;
+    const std::string name = preset.Attribute("name");
+    if (XmlElement::HasControlCharacter(name))
+        return false;
+    // A UTF-16 unit takes one to three bytes of UTF-8: only a name between the two bounds is
+    // counted.
+    constexpr std::size_t units = MaxNameLength;
+    if (name.size() <= units)
+        return true;
+    return name.size() <= 3 * units && QString::fromStdString(name).size() <= MaxNameLength;
 }
 
 void TformPresets::AddItem(const XmlElement &preset)

@@ -36,7 +36,12 @@ public:
     void listBoxNamesClick();
     void listBoxNamesDblClick();
 
-    // Whether a preset element is offered by name: it has a name without control characters.
+    // The most characters (UTF-16 units, as Qt counts them) a preset name has: what the name
+    // field takes.
+    static constexpr int MaxNameLength = 32767;
+
+    // Whether a preset element is offered by name: it has a name without control characters that
+    // the name field could hold. A longer name was never typed there: the entry is damaged.
     static bool Listed(const XmlElement &preset);
 
     QListWidget *listBoxNames;

@@ -83,8 +83,65 @@ bool XmlDocument::LoadFile(const std::filesystem::path &file, XmlFormat format)
     document.reset();
     std::string text;
     return FileReading::ReadRegularFile(file, MaxFileSize(format), text) &&
-           static_cast<std::uintmax_t>(std::count(text.begin(), text.end(), '<')) <= MaxMarkup(format) &&
-           LoadText(text);
+           MarkupCount(text) <= MaxMarkup(format) && LoadText(text);
+}
+
+std::uintmax_t XmlDocument::MarkupCount(std::string_view text)
+{
+    std::uintmax_t count = 0;
+    std::size_t i = 0;
+    // Passes over a section to the end of its closing delimiter (to the end of the text when it
+    // has none), counting its '<'.
+    const auto skipTo = [&](std::string_view close)
+    {
+        const std::size_t end = text.find(close, i);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end + close.size();
+        count +=
+            static_cast<std::uintmax_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   text.begin() + static_cast<std::ptrdiff_t>(stop), '<'));
+        i = stop;
+    };
+    bool inTag = false;
+    char quote = 0; // the quote of the attribute value being passed, inside a tag
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            else if (c == '<')
+                ++count;
+        }
+        else if (inTag)
+        {
+            if (c == '>')
+                inTag = false;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '=' || c == '<')
+                ++count;
+        }
+        else if (c == '<')
+        {
+            const std::string_view rest = text.substr(i);
+            if (rest.starts_with("<!--"))
+                skipTo("-->");
+            else if (rest.starts_with("<![CDATA["))
+                skipTo("]]>");
+            else if (rest.starts_with("<?"))
+                skipTo("?>");
+            else
+            {
+                ++count;
+                inTag = true;
+                ++i;
+            }
+            continue;
+        }
+        ++i;
+    }
+    return count;
 }
 
 bool XmlDocument::LoadText(std::string_view text)

@@ -23,10 +23,15 @@ class XmlDocument
 public:
     // The largest file of a format that is read; a larger one is refused unparsed.
     static std::uintmax_t MaxFileSize(XmlFormat format);
-    // The most markup ('<') a file of a format may hold: one for every 64 bytes of its size limit.
-    // The parser spends some 70 bytes on each element, so a file of little but markup would
-    // otherwise take many times its size in memory.
+    // The most markup a file of a format may hold: one element or attribute for every 64 bytes of
+    // its size limit. The parser spends some 40 to 70 bytes on each, so a file of little but
+    // markup would otherwise take many times its size in memory.
     static std::uintmax_t MaxMarkup(XmlFormat format) { return MaxFileSize(format) / 64; }
+    // The markup of a text, counted in one pass before it is parsed: every '<', and every '='
+    // inside a tag outside its quoted values (one per attribute). Comments, CDATA sections and
+    // processing instructions are passed over whole, so that no quote in them hides a tag's
+    // attributes.
+    static std::uintmax_t MarkupCount(std::string_view text);
 
     XmlDocument() = default;
     XmlDocument(const XmlDocument &) = delete;

@@ -27,9 +27,12 @@ protected:
     // Items of 400, 200 and 800 ticks.
     void ThreeItems()
     {
-        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 400)));
-        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 200, 2.0f)));
-        ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("c.vtf", 800, 3.0f)));
+        ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 400)),
+                  TformPlaylist::AddResult::Added);
+        ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 200, 2.0f)),
+                  TformPlaylist::AddResult::Added);
+        ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("c.vtf", 800, 3.0f)),
+                  TformPlaylist::AddResult::Added);
     }
 
     int Current() const { return formPlaylist->IndexOfItem(formPlaylist->CurrentItem()); }
@@ -145,8 +148,9 @@ TEST_F(TformPlaylistTest, TransportPressesFromMidiLeaveTheTimeCodeFollowingAlone
 // interleaving, the list is played through and stops.
 TEST_F(TformPlaylistTest, TheTimerFollowsASceneTickingOnItsOwnThread)
 {
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 3)));
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 3, 2.0f)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 3)), TformPlaylist::AddResult::Added);
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 3, 2.0f)),
+              TformPlaylist::AddResult::Added);
     formPlaylist->sbPlay->setChecked(true);
     formPlaylist->sbPlayClick();
     std::atomic<bool> done = false;
@@ -200,14 +204,15 @@ TEST_F(TformPlaylistTest, DeletingDuplicatingAndDraggingRebuildTheEndTimes)
     formPlaylist->bNewClick();
     EXPECT_EQ(formPlaylist->Count(), 0);
     EXPECT_EQ(formPlaylist->lName->text(), "New");
-    ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/b.vtf"));
+    ASSERT_EQ(formPlaylist->AddTrajectory(home / "trajectories/b.vtf"), TformPlaylist::AddResult::Added);
     EXPECT_EQ(formPlaylist->EndTimes(), (std::vector<int>{5000}));
 }
 
 TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
 {
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 6, 2.0f)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)), TformPlaylist::AddResult::Added);
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 6, 2.0f)),
+              TformPlaylist::AddResult::Added);
 
     // Repeat off, "1": the item plays once.
     formPlaylist->s1->SetStateOn(true);
@@ -252,7 +257,7 @@ TEST_F(TformPlaylistTest, AFinishedItemIsFollowedAsTheSwitchesSay)
 
 TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
 {
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 4)), TformPlaylist::AddResult::Added);
     // A room header the sound field window would refuse (no height, a wall reflecting 5 times
     // what reaches it): the file is refused as a whole, the room is not touched.
     RecordedSequence impossible;
@@ -260,8 +265,9 @@ TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
                          false, 0.0f, 1.0f, 0.0f);
     impossible.AddPoint(RecordedPoint{});
     impossible.SaveToFile(home / "trajectories/room.vtf");
-    ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/room.vtf"));
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 4, 2.0f)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(home / "trajectories/room.vtf"), TformPlaylist::AddResult::Added);
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 4, 2.0f)),
+              TformPlaylist::AddResult::Added);
     std::filesystem::remove(home / "trajectories/a.vtf");
     formPlaylist->sbPlay->setChecked(true);
     formPlaylist->sbPlayClick();
@@ -286,8 +292,8 @@ TEST_F(TformPlaylistTest, AnItemThatCannotBeLoadedIsMarkedAndSkippedWithoutABox)
 TEST_F(TformPlaylistTest, ALoadedItemRefreshesItsLength)
 {
     const auto path = WriteTrajectory("a.vtf", 40);
-    ASSERT_TRUE(formPlaylist->AddTrajectory(path));
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 40)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(path), TformPlaylist::AddResult::Added);
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("b.vtf", 40)), TformPlaylist::AddResult::Added);
     WriteTrajectory("a.vtf", 80); // re-saved longer after it was queued
     formPlaylist->SelectItem(0);
     EXPECT_EQ(formPlaylist->RowAt(0)->data.ticks, 80);
@@ -415,21 +421,40 @@ TEST_F(TformPlaylistTest, APlaylistThatIsNoFileIsRefusedAtOnceAndNeverWrittenThr
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.vpf"));
 }
 
-TEST_F(TformPlaylistTest, TheListHoldsAtMostItsItemLimit)
+TEST_F(TformPlaylistTest, AFullListSaysSoAndTakesNoMore)
 {
-    PlaylistSettings settings;
-    settings.entries.assign(PlaylistFile::MaxItems - 1, PlaylistEntry{"a", {"/t/a.vtf", "00:01", 1}});
-    XmlDocument document;
-    PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
-    formPlaylist->LoadSettings(document.Root());
+    using Result = TformPlaylist::AddResult;
+    const std::string full = PlaylistFull;
+    AppendPlaylistItems(PlaylistFile::MaxItems - 1, 1);
     const auto path = WriteTrajectory("b.vtf", 4);
-    EXPECT_TRUE(formPlaylist->AddTrajectory(path));
-    EXPECT_FALSE(formPlaylist->AddTrajectory(path));
+    EXPECT_EQ(formPlaylist->AddTrajectory(path), Result::Added);
+    EXPECT_EQ(formPlaylist->AddTrajectory(path), Result::Full);
+    EXPECT_EQ(formPlaylist->AddTrajectory(home / "trajectories/missing.vtf"), Result::Full);
+
+    // At the item limit Add says so before a file is chosen, and so does Duplicate.
+    messages.messages.clear();
+    formPlaylist->bAddClick();
+    EXPECT_TRUE(dialogs.requests.empty());
     formPlaylist->pl->item(0)->setSelected(true);
     formPlaylist->Duplicate1Click();
     EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
-    EXPECT_THROW(formPlaylist->LoadSettings(document.Root()), XmlError) << "settings append to the list";
+    EXPECT_EQ(messages.Texts(Kind::Warning), (std::vector<std::string>{full, full}));
+    EXPECT_TRUE(messages.Texts(Kind::Error).empty());
+    EXPECT_THROW(AppendPlaylistItems(1, 1), XmlError) << "settings append to the list";
     EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
+
+    // Below the item limit, a list two ticks short of its time takes a file of two ticks but not
+    // one of four; a wrong file is still called wrong.
+    formPlaylist->bNewClick();
+    AppendPlaylistItems(1, PlaylistFile::MaxTicks - 2);
+    std::ofstream(home / "trajectories/junk.vtf", std::ios::binary) << "not a trajectory";
+    messages.messages.clear();
+    dialogs.manyAnswers.push_back({home / "trajectories/junk.vtf", path, WriteTrajectory("c.vtf", 2)});
+    formPlaylist->bAddClick();
+    EXPECT_EQ(formPlaylist->Count(), 2);
+    EXPECT_EQ(formPlaylist->Total(), PlaylistFile::MaxTicks);
+    EXPECT_EQ(messages.Texts(Kind::Error), (std::vector<std::string>{"Wrong File!\n\njunk.vtf"}));
+    EXPECT_EQ(messages.Texts(Kind::Warning), (std::vector<std::string>{full + "\n\nNot added:\nb.vtf"}));
 }
 
 TEST_F(TformPlaylistTest, TheSettingsElementKeepsTheListAndTheSwitches)

@@ -2,6 +2,7 @@
 #include "automation/EventDispatcher.h"
 #include "automation/TformInsertStillness.h"
 #include "automation/TformRecord.h"
+#include "automation/TrajectoryFile.h"
 #include "widgets/TQORPanel.h"
 #include "tests/automation/TrajectoryWindowsFixture.h"
 #include "processing/TformEqualizer.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +67,30 @@ TEST_F(TformRecordTest, TheEventColourBlendsWithTheTimeline)
     EXPECT_EQ(TformRecord::EventColor(0x0000FF, 13160660), 100 << 16 | 104 << 8 | 234);
     EXPECT_EQ(TformRecord::EventColor(0x000000, 0x000000), 0);
     EXPECT_EQ(TformRecord::EventColor(0xFFFFFF, 0xFFFFFF), 0xFFFFFF);
+}
+
+TEST_F(TformRecordTest, TheTimesShowEvenTheLongestTrajectoryWhole)
+{
+    // In the operator's font: a time that does not fit the label takes a smaller size.
+    editor.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const int longest = static_cast<int>((TrajectoryFile::MaxFileSize - 122) / 32) - 1;
+    const std::pair<int, const char *> cases[] = {
+        {0, "00:00.000"},              {1439999, "9:59:59.975"}, {1440000, "10:00:00.000"},
+        {27 * 144000, "27:00:00.000"}, {longest, "29:07:37.475"}, {0, "00:00.000"},
+    };
+    for (const auto &[ticks, text] : cases)
+    {
+        SCOPED_TRACE(text);
+        editor.Sequence().Clear();
+        editor.RefreshTimeline();
+        editor.sr->SetLength(ticks + 1);
+        editor.MergeRecordedData();
+        const QLabel *label = editor.lLength;
+        EXPECT_EQ(label->text(), text);
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+        if (ticks == 0)
+            EXPECT_EQ(label->font(), label->parentWidget()->font()) << "the panel's own again";
+    }
 }
 
 TEST_F(TformRecordTest, AnEmptyTrajectoryShowsTwoTicksAndRecordWaitsForALane)
@@ -385,11 +411,20 @@ TEST_F(TformRecordTest, QueueMakesSureTheFileIsSavedFirst)
     editor.bQueueClick();
     EXPECT_EQ(messages.Texts(Kind::YesCancel).size(), 1u);
     EXPECT_EQ(formPlaylist->Count(), 1);
+
+    // A full playlist says that it is full rather than taking nothing in silence.
+    AppendPlaylistItems(PlaylistFile::MaxItems - 1, 1);
+    ASSERT_TRUE(editor.LoadFile(walk));
+    messages.messages.clear();
+    editor.bQueueClick();
+    EXPECT_EQ(formPlaylist->Count(), PlaylistFile::MaxItems);
+    EXPECT_EQ(messages.Texts(Kind::Warning),
+              (std::vector<std::string>{std::string(PlaylistFull) + "\n\nNot added:\nwalk.vtf"}));
 }
 
 TEST_F(TformRecordTest, TheEditorAndThePlaylistTakeTheSceneFromEachOther)
 {
-    ASSERT_TRUE(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 50)));
+    ASSERT_EQ(formPlaylist->AddTrajectory(WriteTrajectory("a.vtf", 50)), TformPlaylist::AddResult::Added);
     formPlaylist->sbPlay->setChecked(true);
     formPlaylist->sbPlayClick();
     ASSERT_EQ(virtualRoom->GetSequence(), &formPlaylist->Sequence());

@@ -148,7 +148,9 @@ TEST(TrajectoryFile, GoldenFilesReadBack)
 TEST(TrajectoryFile, RoundTripKeepsEverythingExactly)
 {
     RecordedSequence s;
-    s.SetHeader(0, 1e-3f, 3e4f, 1e-38f, -0.0f, 1.0f / 3, 0.7f, 1.0f, false, true, false, 0.1f, 1e-40f, -96.0f);
+    // The room's sides next to the ends of their range, a height next to 0.
+    s.SetHeader(0, std::nextafter(1.0f, 2.0f), std::nextafter(30.0f, 0.0f), 1e-38f, -0.0f, 1.0f / 3, 0.7f,
+                1.0f, false, true, false, 0.1f, 1e-40f, -96.0f);
     // More points than the reader reads in one chunk, so that fields straddle its chunks.
     for (int i = 0; i < 3000; ++i)
     {
@@ -243,6 +245,46 @@ TEST(TrajectoryFile, BrokenFilesAreRejectedAsWrongFiles)
             EXPECT_THROW(RecordedSequence::ReadLength(dataDir / c.file), std::exception);
         else
             EXPECT_EQ(RecordedSequence::ReadLength(dataDir / c.file), c.probe);
+    }
+}
+
+TEST(TrajectoryFile, ARoomIsReadOnlyAsTheSoundFieldWindowBuildsIt)
+{
+    // A length or width the window would bring to 1 to 30 m makes a room that differs from the
+    // scene's at every seek: it is no trajectory's room.
+    struct Case
+    {
+        float length, width, height;
+        bool read;
+    };
+    const Case cases[] = {
+        {1e30f, -4.0f, 3.0f, false}, {8.0f, -4.0f, 3.0f, false}, {0.999f, 6.0f, 3.0f, false},
+        {30.01f, 6.0f, 3.0f, false}, {8.0f, 6.0f, 0.0f, false},  {1.0f, 30.0f, 3.0f, true},
+        {30.0f, 1.0f, 0.5f, true},   {8.0f, 6.0f, 3.0f, true},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.length << " x " << c.width << " x " << c.height);
+        RecordedSequence written;
+        written.SetHeader(2, c.length, c.width, c.height, 0.9f, 0.9f, 0.9f, 0.9f, true, false, false, 0, 1,
+                          0);
+        written.AddPoint(PointOf(1));
+        const auto bytes = TrajectoryFile::Encode(written);
+        RecordedSequence read = SequenceOf(4);
+        if (c.read)
+        {
+            EXPECT_NO_THROW(TrajectoryFile::Decode(bytes, read));
+            EXPECT_EQ(HeaderOf(read), HeaderOf(written));
+        }
+        else
+        {
+            EXPECT_THROW(TrajectoryFile::Decode(bytes, read), std::exception);
+            EXPECT_FALSE(read.HasHeader());
+        }
+        EXPECT_EQ(read.PointCount(), c.read ? 1 : 0);
+        // The probe reads the head only.
+        EXPECT_EQ(TrajectoryFile::ProbeLength(std::span(bytes).first(TrajectoryFile::HeadSize), bytes.size()),
+                  1);
     }
 }
 

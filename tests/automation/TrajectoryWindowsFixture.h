@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/MIDIDispatcher.h"
+#include "automation/PlaylistFile.h"
 #include "automation/RecordedSequence.h"
 #include "automation/TformPlaylist.h"
 #include "automation/TformRecord.h"
@@ -8,6 +9,7 @@
 #include "scene/TVirtualListener.h"
 #include "scene/TVirtualSource.h"
 #include "scene/TformVirtualRoom.h"
+#include "shell/XmlDocument.h"
 #include "tests/support/FakeSteadyClock.h"
 #include "tests/support/RecordingFileDialogs.h"
 #include "tests/support/RecordingMessages.h"
@@ -83,6 +85,20 @@ protected:
         sequence.SaveToFile(path);
         return path;
     }
+
+    // Appends `count` playlist items of `ticks` ticks each, as the stored settings do.
+    static void AppendPlaylistItems(int count, int ticks)
+    {
+        PlaylistSettings settings;
+        settings.entries.assign(static_cast<std::size_t>(count), PlaylistEntry{"a", {"/t/a.vtf", "", ticks}});
+        XmlDocument document;
+        PlaylistFile::WriteSettings(document.CreateRoot("formPlaylist"), settings);
+        formPlaylist->LoadSettings(document.Root());
+    }
+
+    // What the playlist says when it is full.
+    static constexpr const char *PlaylistFull =
+        "The playlist is full: it holds at most 1000 trajectories and 596:31:23 in all.";
 
     // A full time code 00:00:00:00 with the offset that puts the external clock at `ms`.
     static void TimeCodeAt(int ms)

@@ -89,7 +89,8 @@ TEST_F(AutomationClose, TheProgramClosesWhileMidiAndPlaybackFlow)
     EXPECT_EQ(Run(
                   [&]
                   {
-                      ASSERT_TRUE(formPlaylist->AddTrajectory(home / "trajectories/walk.vtf"));
+                      ASSERT_EQ(formPlaylist->AddTrajectory(home / "trajectories/walk.vtf"),
+                                TformPlaylist::AddResult::Added);
                       formPlaylist->sbPlay->setChecked(true);
                       formPlaylist->sbPlayClick();
                       MIDIDispatcher &input = *MIDIDispatcher::GetInstance();

@@ -260,6 +260,43 @@ TEST_F(Presets, NamesWithControlCharactersAreNeitherListedNorTyped)
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(Presets, NamesLongerThanTheNameFieldAreNotListed)
+{
+    // Counted in the characters the field counts: a character beyond U+FFFF is two of them.
+    const auto repeat = [](const std::string &character, std::size_t times)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += character;
+        return text;
+    };
+    const std::size_t max = TformPresets::MaxNameLength;
+    const std::string e = "\u00e9", clef = "\U0001D11E";
+    const std::vector<std::pair<std::string, bool>> names = {
+        {std::string(max, 'a'), true},
+        {std::string(max + 1, 'b'), false},
+        {repeat(e, max), true},
+        {repeat(e, max + 1), false},
+        {repeat(clef, max / 2), true},
+        {repeat(clef, max / 2 + 1), false},
+        {std::string(15u << 20, 'c'), false},
+    };
+    XmlDocument document;
+    XmlElement root = document.CreateRoot("presets");
+    for (const auto &[name, listed] : names)
+        root.Add("preset").SetAttribute("name", name);
+    std::filesystem::create_directories(file.parent_path());
+    document.SaveFile(file);
+
+    auto dialog = Open();
+    std::vector<std::string> expected;
+    for (const auto &[name, listed] : names)
+        if (listed)
+            expected.push_back(name);
+    EXPECT_EQ(Names(*dialog), expected);
+    EXPECT_EQ(dialog->editName->maxLength(), TformPresets::MaxNameLength);
+}
+
 TEST_F(Presets, FailingReadersAndWritersBecomeWarnings)
 {
     std::filesystem::create_directories(file.parent_path());

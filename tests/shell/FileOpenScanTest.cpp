@@ -51,8 +51,6 @@ struct Allowed
     const char *file;
     const char *line;
     const char *reason;
-    // False for an entry whose open is to go: it may no longer match.
-    bool kept = true;
 };
 
 const Allowed Allowlist[] = {
@@ -69,10 +67,6 @@ const Allowed Allowlist[] = {
     {"update/InstallerSignature.cpp", "installer.open(QIODevice::WriteOnly | QIODevice::Append)",
      "the publisher's signing tool appends its signature; the updater never signs"},
     {"update/InstallerSignature.cpp", "QFile installer(path)", "the same signing tool"},
-    {"automation/TrajectoryFile.cpp", "std::ifstream",
-     "opened only after file_size() found a regular file within the limit; to move onto the reader with the "
-     "compact trajectory store",
-     false},
 };
 
 struct Finding
@@ -156,11 +150,9 @@ TEST(FileOpens, NoProgramSourceOpensAFileButThroughTheOneReaderAndWriter)
                       << finding.text;
     // An entry that no longer matches would let a later open of that file through unseen.
     for (const auto &allowed : Allowlist)
-        if (allowed.kept)
-            EXPECT_NE(std::find(allowlistUsed.begin(), allowlistUsed.end(),
-                                std::string(allowed.file) + ": " + allowed.line),
-                      allowlistUsed.end())
-                << "stale allowlist entry: " << allowed.file << ": " << allowed.line;
+        EXPECT_NE(std::find(allowlistUsed.begin(), allowlistUsed.end(), std::string(allowed.file) + ": " + allowed.line),
+                  allowlistUsed.end())
+            << "stale allowlist entry: " << allowed.file << ": " << allowed.line;
 }
 
 TEST(FileOpens, TheScanFindsEveryKindOfOpenAndPassesTheOneReader)

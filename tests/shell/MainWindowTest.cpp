@@ -10,6 +10,7 @@
 #include "shell/TformHelp.h"
 #include "shell/TformMainVantrel418.h"
 #include "shell/TformMonitor.h"
+#include "shell/TformPresets.h"
 #include "tests/shell/ProgramFixture.h"
 #include "widgets/TQORSwitch.h"
 
@@ -199,9 +200,13 @@ TEST_F(MainWindow, StoredLayoutsComeBackAndDamagedOnesChangeNothing)
             XmlDocument badState;
             badState.LoadText(mix.ToText());
             badState.Root().Child("fgs2").Child("left").SetText("left");
-            WriteLayouts(
-                ProgramFile("presets/windowsspatial.xml"),
-                {{"Mix & Master", &mix}, {"No record", &noRecord}, {"No view", &noView}, {"Bad", &badState}});
+            // A name longer than the preset dialog's name field takes is a damaged entry: no item.
+            WriteLayouts(ProgramFile("presets/windowsspatial.xml"),
+                         {{"Mix & Master", &mix},
+                          {"No record", &noRecord},
+                          {"No view", &noView},
+                          {"Bad", &badState},
+                          {std::string(TformPresets::MaxNameLength + 1, 'n'), &mix}});
             formMainVantrel418->FillLayoutMenu("windowsspatial.xml", formMainVantrel418->Custom1);
             ASSERT_EQ(formMainVantrel418->Custom1->actions().size(), 6);
 

@@ -148,6 +148,38 @@ TEST(XmlDocument, EachFormatsLimitIsCheckedBeforeReadingAndOnlyRegularFilesAreRe
     }
 }
 
+TEST(XmlDocument, AttributesCountInTheMarkupBudget)
+{
+    // Every '<' and every attribute; what stands in quoted values, text, comments, CDATA sections
+    // and the declaration neither counts nor hides a tag's attributes.
+    const std::pair<const char *, std::uintmax_t> cases[] = {
+        {"<r/>", 1},
+        {"<r a=\"1\" b = '2'/>", 3},
+        {"<r a=\"x=y>z\" b=''/>", 3},
+        {"<r>a=b \"c</r>", 2},
+        {"<!-- ' = --><r a=\"\" b=\"\"/>", 4},
+        {"<r><![CDATA[ \" = ]]><e a=\"\"/></r>", 5},
+        {"<?xml version=\"1.0\"?><r a=''/>", 3},
+    };
+    for (const auto &[text, markup] : cases)
+        EXPECT_EQ(XmlDocument::MarkupCount(text), markup) << text;
+
+    // A file of one element and empty attributes is read up to the budget and refused beyond it.
+    TempFolder folder;
+    const XmlFormat format = XmlFormat::LoudspeakerSetup;
+    for (const std::uintmax_t extra : {0u, 1u})
+    {
+        std::string text = "<r";
+        for (std::uintmax_t i = 0; i + 1 < XmlDocument::MaxMarkup(format) + extra; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        text += "/>";
+        ASSERT_LE(text.size(), XmlDocument::MaxFileSize(format));
+        std::ofstream(folder / "attributes.xml", std::ios::binary | std::ios::trunc) << text;
+        XmlDocument document;
+        EXPECT_EQ(document.LoadFile(folder / "attributes.xml", format), extra == 0);
+    }
+}
+
 TEST(XmlDocument, TheWriterLeavesOutWhatXml10CannotHold)
 {
     XmlDocument source;
