@@ -175,13 +175,14 @@ void TQORPanel::StartDrag(QMouseEvent *event)
     QWidget *target = DragTarget();
     if (target == nullptr)
         return;
-    // The window system moves the window as if its caption were pressed; where it cannot (no
-    // window manager support, the offscreen platform), the panel moves it with the mouse.
+    // The window first catches up with the pointer's way since the press, so that the point pressed
+    // stays under the pointer. Then the window system moves it as if its caption were pressed;
+    // where it cannot (no window manager support, the offscreen platform), the panel moves it.
+    moveStartWindow = target->pos();
+    target->move(moveStartWindow + event->globalPosition().toPoint() - pressGlobal);
     if (QWindow *handle = target->windowHandle(); handle != nullptr && handle->startSystemMove())
         return;
     movedWindow = target;
-    moveStartWindow = target->pos();
-    mouseMoveEvent(event);
 }
 
 void TQORPanel::mouseMoveEvent(QMouseEvent *event)
