@@ -650,7 +650,8 @@ QPoint TformMainVantrel418::ClientOrigin(ViewWindow *view)
     return mdiArea->mapToGlobal(QPoint(0, 0));
 }
 
-void TformMainVantrel418::ShowLaidOut(ViewWindow *view, const std::vector<TformGeneral *> &windows, bool column)
+void TformMainVantrel418::ShowLaidOut(ViewWindow *view, const std::vector<TformGeneral *> &windows,
+                                      bool column)
 {
     QPoint place = ClientOrigin(view);
     std::vector<QRect> frames;

@@ -112,7 +112,8 @@ std::vector<QPoint> FitGroup(const std::vector<QRect> &frames)
     for (const QRect &frame : frames)
         group = group.united(frame);
     const QRect area = AvailableAreaFor(group.x(), group.y(), group.width(), group.height());
-    const QPoint shift = FitInto(group.x(), group.y(), group.width(), group.height(), area).topLeft() - group.topLeft();
+    const QPoint shift =
+        FitInto(group.x(), group.y(), group.width(), group.height(), area).topLeft() - group.topLeft();
     std::vector<QPoint> places;
     for (const QRect &frame : frames)
     {

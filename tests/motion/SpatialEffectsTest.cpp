@@ -5,8 +5,8 @@
 #include "automation/RecordedSequence.h"
 #include "motion/CoupleSet.h"
 #include "motion/TAutoMove.h"
-#include "processing/Effect.h"
 #include "motion/TformSpatialEffects.h"
+#include "processing/Effect.h"
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
 #include "shell/TSkinBitmaps.h"
@@ -429,8 +429,10 @@ TEST_F(SpatialEffectsTest, RangeKnobsShowTheirRangeInAGreyArcOnTheSkin)
     TSkinBitmaps skin;
     ASSERT_TRUE(skin.LoadSkinFile(VANTREL_SKIN_FILE));
     SkinBitmaps = &skin;
-    const auto grey = [](QRgb p)
-    { return std::max({std::abs(qRed(p) - 0x80), std::abs(qGreen(p) - 0x80), std::abs(qBlue(p) - 0x80)}) <= 8; };
+    const auto grey = [](QRgb p) {
+        return std::max({std::abs(qRed(p) - 0x80), std::abs(qGreen(p) - 0x80), std::abs(qBlue(p) - 0x80)}) <=
+               8;
+    };
     for (TformSpatialEffects *w : {window1.get(), window2.get()})
     {
         w->ApplySkin();
@@ -451,8 +453,8 @@ TEST_F(SpatialEffectsTest, RangeKnobsShowTheirRangeInAGreyArcOnTheSkin)
                 for (int r = knob->PointerRadius() - 3; r <= knob->PointerRadius() + 3; ++r)
                 {
                     const QPoint at(static_cast<int>(std::lround(std::cos(theta) * r + knob->Centre().x())),
-                                    static_cast<int>(
-                                        std::lround(knob->height() - (std::sin(theta) * r + knob->Centre().y()))));
+                                    static_cast<int>(std::lround(
+                                        knob->height() - (std::sin(theta) * r + knob->Centre().y()))));
                     ASSERT_TRUE(drawn.valid(at)) << name;
                     covered += drawn.pixel(at) != face.pixel(at) ? 1 : 0;
                     penGrey = penGrey || grey(drawn.pixel(at));

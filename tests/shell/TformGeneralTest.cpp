@@ -84,7 +84,9 @@ TEST_F(ToolWindow, RememberedVisibilityFollowsShowCloseAndModeSwitches)
 TEST_F(ToolWindow, DoubleClickOnTheTitleFoldsOnlyWithAnEnabledSwitch)
 {
     window.show();
+    const QPoint place = window.pos();
     QTest::mouseDClick(window.panelTitle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window.pos(), place) << "a double click is no drag";
     EXPECT_FALSE(window.switchShowHide->StateOn());
     EXPECT_TRUE(window.panelMain->isHidden());
     EXPECT_EQ(window.height(), 21);

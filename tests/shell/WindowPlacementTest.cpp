@@ -2,9 +2,11 @@
 // of reference over restarts whatever the main window's state, dialogs above the tool windows and
 // centred on the main window, new windows cascading in the client area, basic layouts as laid out
 // on the screen, views never smaller than they can be, menus with mnemonics.
+#include "shell/WindowPlacement.h"
+
+#include "processing/TSPMSRoom.h"
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
-#include "processing/TSPMSRoom.h"
 #include "processing/TformOutputMixer.h"
 #include "processing/TformSPMS.h"
 #include "scene/TformVBAP.h"
@@ -14,7 +16,6 @@
 #include "shell/TformMainVantrel418.h"
 #include "shell/TformMonitor.h"
 #include "shell/ViewWindow.h"
-#include "shell/WindowPlacement.h"
 #include "tests/shell/ProgramFixture.h"
 #include "widgets/TQORSwitch.h"
 
@@ -24,9 +25,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -171,7 +172,8 @@ void ExpectLaidOut(const std::vector<TformGeneral *> &windows, bool column, cons
         if (k > 0)
         {
             const QRect before = windows[k - 1]->frameGeometry();
-            EXPECT_EQ(frame.topLeft(), column ? before.bottomLeft() + QPoint(0, 1) : before.topRight() + QPoint(1, 0))
+            EXPECT_EQ(frame.topLeft(),
+                      column ? before.bottomLeft() + QPoint(0, 1) : before.topRight() + QPoint(1, 0))
                 << name;
             EXPECT_FALSE(frame.intersects(before)) << name;
         }
@@ -179,8 +181,9 @@ void ExpectLaidOut(const std::vector<TformGeneral *> &windows, bool column, cons
     }
     ASSERT_TRUE(group.width() <= screen.width() && group.height() <= screen.height()) << title;
     const QPoint corner = WindowPlacement::ClientArea(formMainVantrel418).topLeft();
-    EXPECT_EQ(group.topLeft(), QPoint(std::clamp(corner.x(), screen.left(), screen.right() + 1 - group.width()),
-                                      std::clamp(corner.y(), screen.top(), screen.bottom() + 1 - group.height())))
+    EXPECT_EQ(group.topLeft(),
+              QPoint(std::clamp(corner.x(), screen.left(), screen.right() + 1 - group.width()),
+                     std::clamp(corner.y(), screen.top(), screen.bottom() + 1 - group.height())))
         << title;
 }
 
@@ -537,7 +540,8 @@ TEST_P(BasicLayouts, PlaceTheWindowsAsLaidOutOnTheScreenNeverOverEachOther)
                 QApplication::processEvents();
                 ExpectLaidOut({formMaster, formVirtualRoom}, true, std::string(title) + " spatial");
                 ExpectViewAt(formVBAP,
-                             QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4, area->height() - 4),
+                             QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4,
+                                   area->height() - 4),
                              std::string(title) + " spatial");
 
                 formMainVantrel418->findChild<QAction *>("StereoMode")->trigger();
@@ -559,8 +563,10 @@ TEST_P(BasicLayouts, PlaceTheWindowsAsLaidOutOnTheScreenNeverOverEachOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(OnScreen, BasicLayouts, testing::Values(QSize(1920, 1080), QSize(1280, 720)),
-                         [](const testing::TestParamInfo<QSize> &info)
-                         { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
+                         [](const testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 TEST_F(WindowPlacementProgram, EveryMenuHasDistinctMnemonics)
 {
