@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPen>
 #include <QToolButton>
 #include <cmath>
 #include <numbers>
@@ -241,6 +242,8 @@ void TformSpatialEffects::BuildRow(int r)
         knob->SetBorderWidth(3);
         knob->SetWheelStep(1);
         knob->SetShowPositionHint(true);
+        // The range arc: grey, two pixels wide, as it reads on the skin's dark faces.
+        knob->SetPen(QPen(QColor(0x80, 0x80, 0x80), 2));
         knob->SetIndex(r);
         const float valueMin[3] = {50, -12, 1};
         const float valueMax[3] = {14600, 12, 18};

@@ -5,6 +5,7 @@
 #include "widgets/TQORPanel.h"
 #include "widgets/TQORSwitch.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -78,6 +79,8 @@ TformGeneral::TformGeneral(QWidget *owner, const QString &caption)
     connect(timer, &QTimer::timeout, this, &TformGeneral::timerTimer);
 
     resize(200, TitleHeight + 100);
+    if (owner != nullptr)
+        owner->installEventFilter(this);
     FormCreate();
 }
 
@@ -143,18 +146,18 @@ void TformGeneral::ShowIfRemembered()
 
 void TformGeneral::HideRemembering()
 {
-    rememberedVisible = isVisible();
+    rememberedVisible = isVisible() || hiddenWithOwner;
+    hiddenWithOwner = false;
     hide();
 }
 
 void TformGeneral::ShowAndFlash()
 {
     switchShowHide->SetStateOn(true);
-    // A window never placed (no stored place) opens at the corner of the main window's client area.
     if (placed)
         move(WindowPlacement::FitBounds(this, x(), y(), width(), height()).topLeft());
     else
-        PlaceInOwnerClientArea(0, 0);
+        CascadeInOwnerClientArea();
     show();
     raise();
     blinkCount = 6;
@@ -167,6 +170,50 @@ void TformGeneral::PlaceInOwnerClientArea(int left, int top)
     const QRect client = owner != nullptr ? WindowPlacement::ClientArea(owner) : QRect();
     move(WindowPlacement::PlaceInClientArea(left, top, size() + WindowPlacement::FrameExtra(this), client));
     placed = true;
+}
+
+void TformGeneral::PlaceAt(QPoint position)
+{
+    move(position);
+    placed = true;
+}
+
+void TformGeneral::CascadeInOwnerClientArea()
+{
+    std::vector<QPoint> taken;
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && qobject_cast<const TformGeneral *>(window) != nullptr)
+            taken.push_back(window->pos());
+    // Within the client area the places may come to an end at its far corner: the last one then.
+    constexpr int MaxSteps = 16;
+    for (int step = 0; step < MaxSteps; ++step)
+    {
+        PlaceInOwnerClientArea(step * CascadeStep, step * CascadeStep);
+        if (std::find(taken.begin(), taken.end(), pos()) == taken.end())
+            return;
+    }
+}
+
+void TformGeneral::OwnerStateChanged()
+{
+    const QWidget *owner = parentWidget();
+    if (owner == nullptr)
+        return;
+    if (owner->isMinimized())
+    {
+        if (isVisible())
+        {
+            hiddenWithOwner = true;
+            hide();
+        }
+        return;
+    }
+    if (!hiddenWithOwner)
+        return;
+    hiddenWithOwner = false;
+    // The window system may have minimised the window along with its owner.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
 }
 
 void TformGeneral::timerTimer()
@@ -189,6 +236,7 @@ void TformGeneral::FormShow()
 void TformGeneral::FormClose()
 {
     rememberedVisible = false;
+    hiddenWithOwner = false;
 }
 
 void TformGeneral::buttonCloseClick()
@@ -236,6 +284,8 @@ void TformGeneral::resizeEvent(QResizeEvent *event)
 
 bool TformGeneral::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange)
+        OwnerStateChanged();
     // Double clicks on the caption reach the title panel too: the label does not take them.
     if (watched == panelTitle && event->type() == QEvent::MouseButtonDblClick)
         panelTitleMouseDown(true);

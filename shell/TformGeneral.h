@@ -25,8 +25,8 @@ public:
     // The caption's colour at rest. The skin's title bar is dark, so the resting caption is light.
     static const QColor TitleColour;
 
-    // `owner` is the main window (the tool window stays above it and hides with it); the caption
-    // is the window's title and the title bar's text.
+    // `owner` is the main window (the tool window stays above it, hides while it is minimised and
+    // comes back with it); the caption is the window's title and the title bar's text.
     TformGeneral(QWidget *owner, const QString &caption);
     ~TformGeneral() override;
 
@@ -49,12 +49,18 @@ public:
     void ShowIfRemembered();
     // Remembers the current visibility, then hides the window.
     void HideRemembering();
-    // Unfolds the window, moves it wholly onto its screen (a window never placed to the corner of
-    // the owner's client area), shows it and blinks its title.
+    // Unfolds the window, moves it wholly onto its screen, shows it and blinks its title. A window
+    // never placed opens in the owner's client area, cascading from its corner: one step further
+    // for each place that another tool window already holds there.
     void ShowAndFlash();
     // Places the window at (left, top) relative to the owner's client area, within it and wholly
     // on a screen: where a new window opens.
     void PlaceInOwnerClientArea(int left, int top);
+    // Places the window at a screen position (the frame's), as laid out.
+    void PlaceAt(QPoint position);
+
+    // The offset between two places of the cascade.
+    static constexpr int CascadeStep = 24;
 
     // One blink step of the title: white on an even count, black on an odd one. From 6 the title
     // shows white, black, white, black, white, black, 300 ms each; the step after the last one
@@ -96,7 +102,13 @@ protected:
 
 private:
     void LayOutTitle();
+    void CascadeInOwnerClientArea();
+    // The owner was minimised or came back: a visible window hides with it, and a window hidden
+    // so comes back with it.
+    void OwnerStateChanged();
 
     // Whether the window has a place of its own: read from a stored state, placed, or shown.
     bool placed = false;
+    // Hidden because the owner was minimised; shown again when it comes back.
+    bool hiddenWithOwner = false;
 };

@@ -650,18 +650,30 @@ QPoint TformMainVantrel418::ClientOrigin(ViewWindow *view)
     return mdiArea->mapToGlobal(QPoint(0, 0));
 }
 
-void TformMainVantrel418::BasicLayoutSpatial()
+void TformMainVantrel418::ShowLaidOut(ViewWindow *view, const std::vector<TformGeneral *> &windows,
+                                      bool column)
 {
-    const QPoint client = ClientOrigin(formVBAP);
-    int x = client.x();
-    int y = client.y();
-    for (TformGeneral *window : std::initializer_list<TformGeneral *>{formMaster, formVirtualRoom})
+    QPoint place = ClientOrigin(view);
+    std::vector<QRect> frames;
+    for (TformGeneral *window : windows)
     {
         window->switchShowHide->SetStateOn(true);
-        PlaceInClientArea(window, x, y);
-        window->show();
-        y += window->height();
+        const QRect frame(place, window->size() + WindowPlacement::FrameExtra(window));
+        frames.push_back(frame);
+        place += column ? QPoint(0, frame.height()) : QPoint(frame.width(), 0);
     }
+    const std::vector<QPoint> places = WindowPlacement::FitGroup(frames);
+    for (std::size_t k = 0; k < windows.size(); ++k)
+    {
+        windows[k]->PlaceAt(places[k]);
+        windows[k]->show();
+        windows[k]->raise();
+    }
+}
+
+void TformMainVantrel418::BasicLayoutSpatial()
+{
+    ShowLaidOut(formVBAP, {formMaster, formVirtualRoom}, true);
     for (TformGeneral *window : std::initializer_list<TformGeneral *>{
              formEffects1, formEffects2, formEqualizer, formMonitor, formAutoMove, formSpatialEffects1,
              formSpatialEffects2, formRecord, formPlaylist})
@@ -673,17 +685,8 @@ void TformMainVantrel418::BasicLayoutSpatial()
 
 void TformMainVantrel418::BasicLayoutStereo()
 {
-    const QPoint client = ClientOrigin(formSPMS);
-    int x = client.x();
-    int y = client.y();
     formInputMixer->switchShowHideEQ->SetStateOn(true);
-    for (TformGeneral *window : std::initializer_list<TformGeneral *>{formInputMixer, formOutputMixer})
-    {
-        window->switchShowHide->SetStateOn(true);
-        PlaceInClientArea(window, x, y);
-        window->show();
-        x += window->width();
-    }
+    ShowLaidOut(formSPMS, {formInputMixer, formOutputMixer}, false);
     for (int i = 0; i < SPMSRoom->GetSystemCount(); ++i)
         if (TformGeneral *system = SPMSRoom->GetSystemConfig(i))
             system->close();
@@ -691,12 +694,6 @@ void TformMainVantrel418::BasicLayoutStereo()
         formSPMS->Place(formInputMixer->width(), formOutputMixer->height(),
                         mdiArea->width() - formInputMixer->width() - 4,
                         mdiArea->height() - formOutputMixer->height() - 4, 0);
-}
-
-void TformMainVantrel418::PlaceInClientArea(TformGeneral *window, int x, int y)
-{
-    const QPoint client = mdiArea->mapToGlobal(QPoint(0, 0));
-    window->PlaceInOwnerClientArea(x - client.x(), y - client.y());
 }
 
 std::vector<TformGeneral *> TformMainVantrel418::SpatialLayoutWindows()

@@ -131,8 +131,10 @@ private:
     QRect NormalBounds() const;
     // The screen position of the client area once the view is in the normal state.
     QPoint ClientOrigin(ViewWindow *view);
-    // Moves a tool window to (x, y), or as little away from it as keeps it within the client area.
-    void PlaceInClientArea(TformGeneral *window, int x, int y);
+    // Unfolds the windows and shows them laid out from the corner of the client area (with the
+    // view in its normal state), each one below (a column) or to the right of (a row) the one
+    // before, the whole fitted onto the screen.
+    void ShowLaidOut(ViewWindow *view, const std::vector<TformGeneral *> &windows, bool column);
     void PlaceMainWindow(int left, int top, int width, int height, int state);
     // The main window and the view from "fs0" and "fs1" of a layout; throws when one is missing.
     void PlaceLayoutWindows(const XmlElement &preset, ViewWindow *view);

@@ -35,13 +35,22 @@ void ViewWindow::FitPlaced()
 {
     const QMdiArea *area = mdiArea();
     const QSize room = area != nullptr ? area->viewport()->size() : QSize();
+    // A smaller size would be widened again past the area's edge, or leave a window too small to
+    // find.
+    const QSize least = LeastSize();
+    const int width = std::max(placed.width(), least.width());
+    const int height = std::max(placed.height(), least.height());
     const bool saved = placing;
     placing = true;
     if (room.width() > 1 && room.height() > 1)
-        setGeometry(WindowPlacement::FitInto(placed.left(), placed.top(), placed.width(), placed.height(),
-                                             QRect(QPoint(0, 0), room)));
+    {
+        // An area smaller than the window holds its top left corner.
+        const QRect fitted =
+            WindowPlacement::FitInto(placed.left(), placed.top(), width, height, QRect(QPoint(0, 0), room));
+        setGeometry(QRect(fitted.topLeft(), fitted.size().expandedTo(least)));
+    }
     else
-        setGeometry(placed.left(), placed.top(), std::max(1, placed.width()), std::max(1, placed.height()));
+        setGeometry(placed.left(), placed.top(), width, height);
     placing = saved;
 }
 
@@ -65,6 +74,11 @@ bool ViewWindow::eventFilter(QObject *watched, QEvent *event)
         watched == mdiArea()->viewport())
         FitPlaced();
     return QMdiSubWindow::eventFilter(watched, event);
+}
+
+QSize ViewWindow::LeastSize() const
+{
+    return (minimumSize().isNull() ? minimumSizeHint() : minimumSize()).expandedTo(QSize(1, 1));
 }
 
 int ViewWindow::State() const

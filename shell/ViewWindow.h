@@ -16,12 +16,16 @@ public:
     ViewWindow(QMdiArea *area, const QString &caption);
 
     // Places the window at the bounds, then gives it the state (0 normal, 1 minimised,
-    // 2 maximised). The bounds are fitted whole into the document area, and fitted again from the
-    // same bounds whenever the area changes its size until the window is moved or resized
-    // otherwise: at start-up the area has no size yet, or not its final one.
+    // 2 maximised). The bounds are fitted whole into the document area, the size no smaller than
+    // the window's minimum size (in an area smaller than that, at the area's top left corner), and
+    // fitted again from the same bounds whenever the area changes its size until the window is
+    // moved or resized otherwise: at start-up the area has no size yet, or not its final one.
     void Place(int left, int top, int width, int height, int state);
     // 0 normal, 1 minimised, 2 maximised.
     int State() const;
+    // The size the window is never placed smaller than: the least the operator can make it (its
+    // minimum size, else the minimum its contents need).
+    QSize LeastSize() const;
     // Stores the window state and, only in the normal state, the bounds.
     void StoreState(std::uint8_t &state, std::int32_t &left, std::int32_t &top, std::int32_t &width,
                     std::int32_t &height) const;

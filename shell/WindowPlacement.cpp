@@ -106,6 +106,23 @@ QRect FitWithFrame(long long left, long long top, long long width, long long hei
     return QRect(frame.topLeft(), (frame.size() - extra).expandedTo(QSize(1, 1)));
 }
 
+std::vector<QPoint> FitGroup(const std::vector<QRect> &frames)
+{
+    QRect group;
+    for (const QRect &frame : frames)
+        group = group.united(frame);
+    const QRect area = AvailableAreaFor(group.x(), group.y(), group.width(), group.height());
+    const QPoint shift =
+        FitInto(group.x(), group.y(), group.width(), group.height(), area).topLeft() - group.topLeft();
+    std::vector<QPoint> places;
+    for (const QRect &frame : frames)
+    {
+        const QRect moved = frame.translated(shift);
+        places.push_back(FitToScreens(moved.x(), moved.y(), moved.width(), moved.height()).topLeft());
+    }
+    return places;
+}
+
 QRect ClientArea(const QWidget *mainWindow)
 {
     const auto *main = qobject_cast<const QMainWindow *>(mainWindow);

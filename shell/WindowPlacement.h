@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <vector>
 
 class QWidget;
 
@@ -30,6 +31,12 @@ QRect FitBounds(const QWidget *window, long long left, long long top, long long 
                 const QWidget *like = nullptr);
 // FitBounds for a frame that adds `extra` to the size.
 QRect FitWithFrame(long long left, long long top, long long width, long long height, QSize extra);
+
+// Where the frames of windows laid out together go: the group moved as a whole, as little as
+// possible, onto the screen that holds most of it, so that the windows keep their arrangement and
+// do not come over each other; then each frame moved as little as possible onto the screens,
+// which moves only the windows of a group larger than the screen.
+std::vector<QPoint> FitGroup(const std::vector<QRect> &frames);
 
 // The client area of a main window in screen coordinates: its central widget's when it has one,
 // else its contents'.

@@ -3,6 +3,7 @@
 #include "widgets/SkinImages.h"
 #include "widgets/VclCanvas.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -163,9 +164,10 @@ void TQORPanel::mousePressEvent(QMouseEvent *event)
     event->accept();
     const QPoint at = event->position().toPoint();
     emit OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-    if (!isEnabled() || !dragParent)
-        return;
-    StartDrag(event);
+    // Only the left button drags. The window system would take a move started on another
+    // button's press as held until the next left release, leaving the window on the pointer.
+    dragArmed = event->button() == Qt::LeftButton && isEnabled() && dragParent;
+    pressGlobal = event->globalPosition().toPoint();
 }
 
 void TQORPanel::StartDrag(QMouseEvent *event)
@@ -173,24 +175,42 @@ void TQORPanel::StartDrag(QMouseEvent *event)
     QWidget *target = DragTarget();
     if (target == nullptr)
         return;
-    // The window system moves the window as if its caption were pressed; where it cannot (no
-    // window manager support, the offscreen platform), the panel moves it with the mouse.
+    // The window first catches up with the pointer's way since the press, so that the point pressed
+    // stays under the pointer. Then the window system moves it as if its caption were pressed;
+    // where it cannot (no window manager support, the offscreen platform), the panel moves it.
+    moveStartWindow = target->pos();
+    target->move(moveStartWindow + event->globalPosition().toPoint() - pressGlobal);
     if (QWindow *handle = target->windowHandle(); handle != nullptr && handle->startSystemMove())
         return;
     movedWindow = target;
-    moveStartGlobal = event->globalPosition().toPoint();
-    moveStartWindow = target->pos();
 }
 
 void TQORPanel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!movedWindow || event->buttons() == Qt::NoButton)
+    if (!(event->buttons() & Qt::LeftButton))
+    {
+        dragArmed = false;
+        movedWindow = nullptr;
         return;
-    movedWindow->move(moveStartWindow + event->globalPosition().toPoint() - moveStartGlobal);
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    if (movedWindow)
+    {
+        movedWindow->move(moveStartWindow + global - pressGlobal);
+        return;
+    }
+    if (dragArmed && (global - pressGlobal).manhattanLength() >= QApplication::startDragDistance())
+    {
+        dragArmed = false;
+        StartDrag(event);
+    }
 }
 
 void TQORPanel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->buttons() == Qt::NoButton)
+    if (event->button() == Qt::LeftButton)
+    {
+        dragArmed = false;
         movedWindow = nullptr;
+    }
 }

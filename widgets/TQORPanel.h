@@ -26,9 +26,11 @@ Q_DECLARE_FLAGS(TPanelEdges, TPanelEdge)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPanelEdges)
 
 // The container every tool window is built from. It paints its skin wallpaper (as a title bar or
-// as a nine-slice frame), and a press of any mouse button on its free area moves its window: the
-// top-level window of DragControl when set, else the panel's own top-level window. OnMouseDown
-// fires before the move starts. Controls placed on the panel take their own presses.
+// as a nine-slice frame), and the left button drags its window by its free area: the top-level
+// window of DragControl when set, else the panel's own top-level window. The move starts once the
+// pointer has gone the platform's drag distance from the press, so that a click or a double click
+// stays a click; the other buttons never move the window. OnMouseDown fires on every press, before
+// anything else. Controls placed on the panel take their own presses.
 class TQORPanel : public QWidget
 {
     Q_OBJECT
@@ -74,6 +76,7 @@ protected:
 
 private:
     void WallpaperBitmapOnChange();
+    // Hands the move to the window system, or moves the window here where it cannot take it.
     void StartDrag(QMouseEvent *event);
 
     QImage wallpaper;
@@ -85,8 +88,10 @@ private:
     QPointer<QWidget> dragControl;
     QString caption;
     int bevelWidth = 1;
+    // A left press that becomes a drag once the pointer has gone the drag distance.
+    bool dragArmed = false;
+    QPoint pressGlobal;
     // A move done here where the window system cannot take it over.
     QPointer<QWidget> movedWindow;
-    QPoint moveStartGlobal;
     QPoint moveStartWindow;
 };

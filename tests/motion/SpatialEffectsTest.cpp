@@ -5,10 +5,11 @@
 #include "automation/RecordedSequence.h"
 #include "motion/CoupleSet.h"
 #include "motion/TAutoMove.h"
-#include "processing/Effect.h"
 #include "motion/TformSpatialEffects.h"
+#include "processing/Effect.h"
 #include "processing/TformEffects.h"
 #include "processing/TformEqualizer.h"
+#include "shell/TSkinBitmaps.h"
 #include "shell/XmlDocument.h"
 #include "tests/motion/SceneUnitLink.h"
 #include "tests/scene/SceneFixture.h"
@@ -16,6 +17,7 @@
 #include "widgets/TQORKnob.h"
 #include "widgets/TQORSwitch.h"
 
+#include <QImage>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -417,6 +419,51 @@ TEST_F(SpatialEffectsTest, StoppingForTheEndReleasesEveryKnobAndClosingDetachesT
     window1.reset();
     EXPECT_EQ(Source(1).GetCoupleSet(), nullptr);
     Tick();
+}
+
+// With the program's skin (dark knob faces) every Range knob of both windows shows its range: across
+// the arc, half way between the pointers, one pixel takes the grey of the pen and the arc covers
+// more than one pixel (compared with the knob drawn without it).
+TEST_F(SpatialEffectsTest, RangeKnobsShowTheirRangeInAGreyArcOnTheSkin)
+{
+    TSkinBitmaps skin;
+    ASSERT_TRUE(skin.LoadSkinFile(VANTREL_SKIN_FILE));
+    SkinBitmaps = &skin;
+    const auto grey = [](QRgb p) {
+        return std::max({std::abs(qRed(p) - 0x80), std::abs(qGreen(p) - 0x80), std::abs(qBlue(p) - 0x80)}) <=
+               8;
+    };
+    for (TformSpatialEffects *w : {window1.get(), window2.get()})
+    {
+        w->ApplySkin();
+        for (std::size_t i = 0; i < 3; ++i)
+            for (TQORDoubleKnob *knob : {w->targetRangeKnobs[i], w->sourceRangeKnobs[i]})
+            {
+                const std::string name = knob->objectName().toStdString();
+                ASSERT_NE(knob->Angle1(), knob->Angle2()) << name;
+                const QImage drawn = knob->grab().toImage();
+                const QPen pen = knob->Pen();
+                knob->SetPen(QPen(Qt::NoPen));
+                const QImage face = knob->grab().toImage();
+                knob->SetPen(pen);
+                // Half way between the pointers' angles (tenths of a degree, 1800 straight up).
+                const double theta = ((knob->Angle1() + knob->Angle2()) / 2.0 - 900.0) * kPi / 1800.0;
+                int covered = 0;
+                bool penGrey = false;
+                for (int r = knob->PointerRadius() - 3; r <= knob->PointerRadius() + 3; ++r)
+                {
+                    const QPoint at(static_cast<int>(std::lround(std::cos(theta) * r + knob->Centre().x())),
+                                    static_cast<int>(std::lround(
+                                        knob->height() - (std::sin(theta) * r + knob->Centre().y()))));
+                    ASSERT_TRUE(drawn.valid(at)) << name;
+                    covered += drawn.pixel(at) != face.pixel(at) ? 1 : 0;
+                    penGrey = penGrey || grey(drawn.pixel(at));
+                }
+                EXPECT_TRUE(penGrey) << name;
+                EXPECT_GE(covered, 2) << name;
+            }
+    }
+    SkinBitmaps = nullptr;
 }
 
 // The same windows with the simulated unit behind the scene and the effects.

@@ -149,7 +149,7 @@ TEST_F(LayoutWindowTest, TheWindowMakesTheSceneTakesTheSettingsAndGivesThemBack)
     settings.friction = 12.5f;
     settings.left = 10;
     settings.top = 20;
-    settings.width = 500;
+    settings.width = 560;
     settings.height = 400;
     TformVBAP &window = MakeWindow();
     ASSERT_NE(virtualRoom, nullptr);
@@ -161,7 +161,7 @@ TEST_F(LayoutWindowTest, TheWindowMakesTheSceneTakesTheSettingsAndGivesThemBack)
     EXPECT_EQ(colours[4], 0xC000C0);
     EXPECT_TRUE(Listener().GetFollowPath());
     EXPECT_EQ(scene->GetFriction(), 12.5f);
-    EXPECT_EQ(window.geometry(), QRect(10, 20, 500, 400));
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 560, 400));
     EXPECT_EQ(window.State(), 0);
     EXPECT_TRUE(window.IsTickRunning());
     // The scene fits the room into the client area above the status bar.
@@ -173,7 +173,7 @@ TEST_F(LayoutWindowTest, TheWindowMakesTheSceneTakesTheSettingsAndGivesThemBack)
     Listener().SetFollowPath(false);
     scene->SetFriction(3.0f);
     Source(1).SetPosition(1.5f, 1.5f);
-    window.setGeometry(30, 40, 520, 410);
+    window.setGeometry(30, 40, 580, 410);
     delete formVBAP;
     EXPECT_EQ(formVBAP, nullptr);
     EXPECT_EQ(scene->GetCanvas(), nullptr);
@@ -181,17 +181,17 @@ TEST_F(LayoutWindowTest, TheWindowMakesTheSceneTakesTheSettingsAndGivesThemBack)
     EXPECT_EQ(settings.colorListener, 5);
     EXPECT_FALSE(settings.followPath);
     EXPECT_EQ(settings.friction, 3.0f);
-    EXPECT_EQ(QRect(settings.left, settings.top, settings.width, settings.height), QRect(30, 40, 520, 410));
+    EXPECT_EQ(QRect(settings.left, settings.top, settings.width, settings.height), QRect(30, 40, 580, 410));
 
     // A mode switch back: the scene with its objects stays, the new window takes the old place.
     TformVBAP &again = MakeWindow();
     EXPECT_EQ(virtualRoom, scene);
     EXPECT_EQ(Source(1).x, 1.5f);
-    EXPECT_EQ(again.geometry(), QRect(30, 40, 520, 410));
+    EXPECT_EQ(again.geometry(), QRect(30, 40, 580, 410));
     again.showMaximized();
     delete formVBAP;
     EXPECT_EQ(settings.windowState, 2);
-    EXPECT_EQ(QRect(settings.left, settings.top, settings.width, settings.height), QRect(30, 40, 520, 410))
+    EXPECT_EQ(QRect(settings.left, settings.top, settings.width, settings.height), QRect(30, 40, 580, 410))
         << "the bounds only change in the normal state";
 }
 

@@ -1,4 +1,5 @@
 #include "automation/TformRecord.h"
+#include "processing/TSPMSRoom.h"
 #include "processing/TformEqualizer.h"
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
@@ -119,6 +120,8 @@ TEST_F(MainWindow, ToolWindowsFollowTheMainWindowHiddenOnesToo)
     EXPECT_TRUE(ok);
 }
 
+// What each basic layout shows, unfolds and closes; where it places the windows is told by the
+// window placement's OnScreen cases.
 TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
 {
     bool ok = false;
@@ -128,50 +131,34 @@ TEST_F(MainWindow, BasicLayoutsPlaceTheirWindowsAndTheView)
             messages.messages.clear();
             formEqualizer->ShowAndFlash();
             formMaster->switchShowHide->SetStateOn(false);
+            formVBAP->showMaximized();
             QApplication::processEvents();
             Item("Basic1")->trigger();
             QApplication::processEvents();
-            const QPoint client = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
-            const QMdiArea *area = formMainVantrel418->mdiArea;
-            EXPECT_EQ(formMaster->pos(), client);
             EXPECT_TRUE(formMaster->switchShowHide->StateOn());
-            // Below the master window, unless that would reach past the client area's bottom edge.
-            EXPECT_EQ(formVirtualRoom->pos(),
-                      client + QPoint(0, std::min(formMaster->height(), area->height() - formVirtualRoom->height())));
             EXPECT_TRUE(formMaster->isVisible());
             EXPECT_TRUE(formVirtualRoom->isVisible());
+            EXPECT_EQ(formVirtualRoom->pos(), formMaster->pos() + QPoint(0, formMaster->height()));
             EXPECT_FALSE(formEqualizer->isVisible());
+            EXPECT_FALSE(formEqualizer->rememberedVisible);
             EXPECT_EQ(formVBAP->State(), 0);
-            EXPECT_EQ(
-                formVBAP->geometry(),
-                QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4, area->height() - 4));
 
-            // The stereo layout's input mixer with its equalisers is wide: room for the view beside it.
-            formMainVantrel418->resize(1700, 1000);
             Item("StereoMode")->trigger();
             QApplication::processEvents();
+            SPMSRoom->AddSystem(1, 0, 0);
+            TformGeneral *editor = SPMSRoom->GetSystemConfig(0);
+            editor->ShowAndFlash();
+            formInputMixer->switchShowHideEQ->SetStateOn(false);
+            formOutputMixer->switchShowHide->SetStateOn(false);
+            formSPMS->showMinimized();
             Item("Basic2")->trigger();
             QApplication::processEvents();
-            const QPoint stereoClient = formMainVantrel418->mdiArea->mapToGlobal(QPoint(0, 0));
-            // The main window is larger than the test screen (800 x 600): what the client area
-            // places is then moved as little as possible to lie on the screen.
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            const auto onScreen = [&screen](QPoint place, const QWidget *window)
-            {
-                return QPoint(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - window->width())),
-                              std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - window->height())));
-            };
-            EXPECT_EQ(formInputMixer->pos(), onScreen(stereoClient, formInputMixer));
-            // Beside the input mixer, unless that would reach past the client area's right edge.
-            EXPECT_EQ(formOutputMixer->pos(),
-                      onScreen(stereoClient + QPoint(std::min(formInputMixer->width(),
-                                                              area->width() - formOutputMixer->width()),
-                                                     0),
-                               formOutputMixer));
             EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn());
-            EXPECT_EQ(formSPMS->geometry(), QRect(formInputMixer->width(), formOutputMixer->height(),
-                                                  area->width() - formInputMixer->width() - 4,
-                                                  area->height() - formOutputMixer->height() - 4));
+            EXPECT_TRUE(formOutputMixer->switchShowHide->StateOn());
+            EXPECT_TRUE(formInputMixer->isVisible());
+            EXPECT_TRUE(formOutputMixer->isVisible());
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(formSPMS->State(), 0);
             ok = true;
         });
     EXPECT_TRUE(ok);
@@ -188,7 +175,7 @@ TEST_F(MainWindow, StoredLayoutsComeBackAndDamagedOnesChangeNothing)
             formMaster->move(300, 200);
             formRecord->ShowAndFlash();
             formEqualizer->hide();
-            formVBAP->Place(5, 6, 320, 240, 0);
+            formVBAP->Place(5, 6, 560, 300, 0);
             XmlDocument mix;
             formMainVantrel418->SaveLayoutSpatial(mix.CreateRoot("preset"));
             XmlDocument noRecord;
@@ -219,7 +206,7 @@ TEST_F(MainWindow, StoredLayoutsComeBackAndDamagedOnesChangeNothing)
             EXPECT_TRUE(formMaster->isVisible());
             EXPECT_FALSE(formEqualizer->isVisible());
             EXPECT_TRUE(formRecord->isVisible());
-            EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 320, 240));
+            EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 560, 300));
 
             LayoutItem(formMainVantrel418->Custom1, "No record")->trigger();
             EXPECT_FALSE(formRecord->isVisible());
@@ -232,7 +219,7 @@ TEST_F(MainWindow, StoredLayoutsComeBackAndDamagedOnesChangeNothing)
                 EXPECT_EQ(formMaster->pos(), QPoint(40, 40)) << broken;
                 EXPECT_TRUE(formMaster->isVisible()) << broken;
                 EXPECT_FALSE(formRecord->isVisible()) << broken;
-                EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 320, 240)) << broken;
+                EXPECT_EQ(formVBAP->geometry(), QRect(5, 6, 560, 300)) << broken;
             }
             EXPECT_EQ(messages.Texts(Kind::Warning).size(), 2u);
             ok = true;

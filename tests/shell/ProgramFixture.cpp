@@ -400,7 +400,7 @@ std::string FullSettings()
            "<mode>VBAP</mode>"
            "<formMain><left>40</left><top>30</top><width>700</width><height>520</height>"
            "<maximized>no</maximized></formMain>"
-           "<formVBAP><left>10</left><top>10</top><width>400</width><height>300</height><state>norm</state>"
+           "<formVBAP><left>10</left><top>10</top><width>560</width><height>300</height><state>norm</state>"
            "<colorBackground>1</colorBackground><colorRoom>2</colorRoom><colorSource1>3</colorSource1>"
            "<colorSource2>4</colorSource2><colorListener>5</colorListener><followPath>-1</followPath>"
            "<friction>12</friction></formVBAP>"

@@ -17,7 +17,7 @@ namespace
 class TformTool : public TformGeneral
 {
 public:
-    TformTool() : TformGeneral(nullptr, "Tool")
+    explicit TformTool(QWidget *owner = nullptr) : TformGeneral(owner, "Tool")
     {
         panelHeights = {TitleHeight, 100};
         panelWidths = {200};
@@ -84,7 +84,9 @@ TEST_F(ToolWindow, RememberedVisibilityFollowsShowCloseAndModeSwitches)
 TEST_F(ToolWindow, DoubleClickOnTheTitleFoldsOnlyWithAnEnabledSwitch)
 {
     window.show();
+    const QPoint place = window.pos();
     QTest::mouseDClick(window.panelTitle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window.pos(), place) << "a double click is no drag";
     EXPECT_FALSE(window.switchShowHide->StateOn());
     EXPECT_TRUE(window.panelMain->isHidden());
     EXPECT_EQ(window.height(), 21);
@@ -96,6 +98,52 @@ TEST_F(ToolWindow, DoubleClickOnTheTitleFoldsOnlyWithAnEnabledSwitch)
     QTest::mouseDClick(window.panelTitle, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(window.switchShowHide->StateOn());
     EXPECT_EQ(window.height(), 121);
+}
+
+// Tool windows hide while their owner (the main window) is minimised and come back with it as
+// they were: a window the operator had closed stays closed, and what is remembered for the mode
+// switches and the settings does not change.
+TEST(ToolWindowOwner, HidesWhileTheOwnerIsMinimisedAndComesBackAsItWas)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    TformTool shown(&owner);
+    TformTool folded(&owner);
+    TformTool closed(&owner);
+    shown.ShowAndFlash();
+    folded.ShowAndFlash();
+    folded.switchShowHide->SetStateOn(false);
+    closed.ShowAndFlash();
+    closed.close();
+    const QPoint place = shown.pos();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        owner.showMinimized();
+        QApplication::processEvents();
+        for (const TformTool *tool : {&shown, &folded, &closed})
+            EXPECT_FALSE(tool->isVisible()) << round;
+        EXPECT_TRUE(shown.rememberedVisible);
+        EXPECT_FALSE(closed.rememberedVisible);
+
+        owner.showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown.isVisible()) << round;
+        EXPECT_FALSE(shown.isMinimized()) << round;
+        EXPECT_EQ(shown.pos(), place) << round;
+        EXPECT_TRUE(folded.isVisible()) << round;
+        EXPECT_FALSE(folded.switchShowHide->StateOn()) << round;
+        EXPECT_FALSE(closed.isVisible()) << round;
+        EXPECT_FALSE(closed.rememberedVisible) << round;
+    }
+
+    // Hidden for a mode switch while minimised, a window is remembered as shown.
+    owner.showMinimized();
+    shown.HideRemembering();
+    owner.showNormal();
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_TRUE(shown.rememberedVisible);
 }
 
 TEST_F(ToolWindow, AFoldedWindowIsStoredFoldedAndComesBackFolded)

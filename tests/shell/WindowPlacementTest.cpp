@@ -1,16 +1,23 @@
 // Where the program's windows come up: fitted to the screens from any stored value, in one frame
 // of reference over restarts whatever the main window's state, dialogs above the tool windows and
-// centred on the main window, basic layouts inside the client area, menus with mnemonics.
+// centred on the main window, new windows cascading in the client area, basic layouts as laid out
+// on the screen, views never smaller than they can be, menus with mnemonics.
+#include "shell/WindowPlacement.h"
+
+#include "processing/TSPMSRoom.h"
 #include "processing/TformInputMixer.h"
 #include "processing/TformMaster.h"
-#include "processing/TSPMSRoom.h"
 #include "processing/TformOutputMixer.h"
 #include "processing/TformSPMS.h"
+#include "scene/TformVBAP.h"
+#include "scene/TformVirtualRoom.h"
 #include "shell/TformGeneral.h"
 #include "shell/TformHelp.h"
 #include "shell/TformMainVantrel418.h"
-#include "shell/WindowPlacement.h"
+#include "shell/TformMonitor.h"
+#include "shell/ViewWindow.h"
 #include "tests/shell/ProgramFixture.h"
+#include "widgets/TQORSwitch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,13 +25,15 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace
@@ -145,6 +154,56 @@ TEST(WindowPlacement, TheWholeFrameIsFittedAndNewWindowsOpenInsideTheClientArea)
         QRect(WindowPlacement::PlaceInClientArea(-99999, 99999, QSize(50, 50), QRect()), QSize(50, 50))));
 }
 
+// The windows of a basic layout: each shown unfolded and wholly on the screen, each right after the
+// one before (below it in a column, to its right in a row) and so over none of the others, the
+// first at the corner of the client area unless the group must move to lie on the screen, and then
+// moved as little as that.
+void ExpectLaidOut(const std::vector<TformGeneral *> &windows, bool column, const std::string &title)
+{
+    const QRect screen = Available();
+    QRect group;
+    for (std::size_t k = 0; k < windows.size(); ++k)
+    {
+        const std::string name = title + " " + windows[k]->windowTitle().toStdString();
+        const QRect frame = windows[k]->frameGeometry();
+        EXPECT_TRUE(windows[k]->isVisible()) << name;
+        EXPECT_TRUE(windows[k]->switchShowHide->StateOn()) << name;
+        EXPECT_TRUE(screen.contains(frame)) << name;
+        if (k > 0)
+        {
+            const QRect before = windows[k - 1]->frameGeometry();
+            EXPECT_EQ(frame.topLeft(),
+                      column ? before.bottomLeft() + QPoint(0, 1) : before.topRight() + QPoint(1, 0))
+                << name;
+            EXPECT_FALSE(frame.intersects(before)) << name;
+        }
+        group |= frame;
+    }
+    ASSERT_TRUE(group.width() <= screen.width() && group.height() <= screen.height()) << title;
+    const QPoint corner = WindowPlacement::ClientArea(formMainVantrel418).topLeft();
+    EXPECT_EQ(group.topLeft(),
+              QPoint(std::clamp(corner.x(), screen.left(), screen.right() + 1 - group.width()),
+                     std::clamp(corner.y(), screen.top(), screen.bottom() + 1 - group.height())))
+        << title;
+}
+
+// A view the basic layout has placed: normal, in the document area, at the layout's bounds, or
+// where they are smaller than the view can be, at its least size as near to them as the area
+// allows.
+void ExpectViewAt(const ViewWindow *view, QRect bounds, const std::string &title)
+{
+    ASSERT_NE(view, nullptr) << title;
+    const QRect room(QPoint(0, 0), formMainVantrel418->mdiArea->viewport()->size());
+    const QSize least = view->LeastSize();
+    EXPECT_EQ(view->State(), 0) << title;
+    EXPECT_TRUE(view->isVisible()) << title;
+    EXPECT_TRUE(room.contains(view->geometry())) << title;
+    if (bounds.width() >= least.width() && bounds.height() >= least.height())
+        EXPECT_EQ(view->geometry(), bounds) << title;
+    else
+        EXPECT_EQ(view->size(), bounds.size().expandedTo(least)) << title;
+}
+
 using WindowPlacementProgram = ProgramFixture;
 
 namespace
@@ -162,15 +221,25 @@ std::string StereoSettings(const std::string &main)
 
 // A new system editor, and a tool window never placed (a first start), open inside the main
 // window's client area, not over its menu bar; the editor at its point of the schematic, below the
-// stereo view's tool bar.
+// stereo view's tool bar. Tool windows opened for the first time one after the other cascade from
+// the client area's corner, each clear of the title of the one before; one closed and opened again
+// comes back where it was.
 TEST_F(WindowPlacementProgram, NewWindowsOpenInsideTheClientArea)
 {
     Run(
         [&]
         {
-            formMaster->ShowAndFlash();
+            const QPoint corner = WindowPlacement::ClientArea(formMainVantrel418).topLeft();
+            const TformGeneral *opened[] = {formMaster, formMonitor, formVirtualRoom};
+            for (const char *item : {"Master1", "Monitor1", "Virtualroom1"})
+                formMainVantrel418->findChild<QAction *>(item)->trigger();
             QApplication::processEvents();
-            EXPECT_EQ(formMaster->pos(), WindowPlacement::ClientArea(formMainVantrel418).topLeft());
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(opened[k]->pos(), corner + QPoint(k, k) * TformGeneral::CascadeStep)
+                    << opened[k]->windowTitle().toStdString();
+            formMonitor->close();
+            formMainVantrel418->findChild<QAction *>("Monitor1")->trigger();
+            EXPECT_EQ(formMonitor->pos(), corner + QPoint(1, 1) * TformGeneral::CascadeStep);
         });
     WriteSettings(StereoSettings(MainSettings(200, 150, 900, 650, false)));
     Run(
@@ -225,32 +294,56 @@ TEST_F(WindowPlacementProgram, EditorsAndToolWindowsComeBackWhereTheyWereLeft)
     }
 }
 
-// The stereo setup view with hostile stored bounds comes up wholly inside the document area.
+// Both views with hostile stored bounds come up wholly inside the document area and no smaller than
+// they can be, and Window > Basic gives them the layout's bounds.
 TEST_F(WindowPlacementProgram, AViewWithHostileBoundsComesUpInsideTheDocumentArea)
 {
-    const char *const views[] = {
-        "<formSPMS><left>-99999</left><top>-99999</top><width>420</width><height>420</height><state>norm</state>",
-        "<formSPMS><left>99999</left><top>99999</top><width>99999</width><height>99999</height><state>norm</state>",
-        "<formSPMS><left>2147483647</left><top>2147483647</top><width>2147483647</width>"
+    const char *const bounds[] = {
+        "<left>-99999</left><top>-99999</top><width>420</width><height>420</height><state>norm</state>",
+        "<left>-99999</left><top>99999</top><width>99999</width><height>-5</height><state>norm</state>",
+        "<left>99999</left><top>99999</top><width>99999</width><height>99999</height><state>norm</state>",
+        "<left>300</left><top>200</top><width>1</width><height>1</height><state>norm</state>",
+        "<left>2147483647</left><top>2147483647</top><width>2147483647</width>"
         "<height>2147483647</height><state>norm</state>",
-        "<formSPMS><left>-2147483648</left><top>-2147483648</top><width>-2147483648</width>"
+        "<left>-2147483648</left><top>-2147483648</top><width>-2147483648</width>"
         "<height>-2147483648</height><state>norm</state>",
     };
-    for (const char *view : views)
-    {
-        std::string text = StereoSettings(MainSettings(100, 100, 900, 700, false));
-        const std::size_t at = text.find("<formSPMS>");
-        text.replace(at, text.find("<colorBackground>", at) - at, view);
-        WriteSettings(text);
-        Run(
-            [&]
-            {
-                ASSERT_NE(formSPMS, nullptr);
-                const QRect room(QPoint(0, 0), formMainVantrel418->mdiArea->viewport()->size());
-                EXPECT_TRUE(room.contains(formSPMS->geometry())) << view;
-                EXPECT_TRUE(formSPMS->isVisible()) << view;
-            });
-    }
+    for (const bool stereo : {true, false})
+        for (const char *view : bounds)
+        {
+            std::string text = StereoSettings(MainSettings(100, 100, 900, 700, false));
+            if (!stereo)
+                text.replace(text.find("<mode>SPMS</mode>"), 17, "<mode>VBAP</mode>");
+            const std::string element = stereo ? "<formSPMS>" : "<formVBAP>";
+            const std::size_t at = text.find(element) + element.size();
+            text.replace(at, text.find("<colorBackground>", at) - at, view);
+            WriteSettings(text);
+            const std::string title = element + view;
+            Run(
+                [&]
+                {
+                    ViewWindow *window = stereo ? static_cast<ViewWindow *>(formSPMS) : formVBAP;
+                    ASSERT_NE(window, nullptr) << title;
+                    const QRect room(QPoint(0, 0), formMainVantrel418->mdiArea->viewport()->size());
+                    EXPECT_TRUE(room.contains(window->geometry())) << title;
+                    EXPECT_GE(window->width(), window->LeastSize().width()) << title;
+                    EXPECT_GE(window->height(), window->LeastSize().height()) << title;
+                    EXPECT_TRUE(window->isVisible()) << title;
+                    if (stereo)
+                        EXPECT_EQ(window->minimumSize(), QSize(400, 400));
+
+                    formMainVantrel418->findChild<QAction *>(stereo ? "Basic2" : "Basic1")->trigger();
+                    QApplication::processEvents();
+                    const QMdiArea *area = formMainVantrel418->mdiArea;
+                    const QRect layout =
+                        stereo ? QRect(formInputMixer->width(), formOutputMixer->height(),
+                                       area->width() - formInputMixer->width() - 4,
+                                       area->height() - formOutputMixer->height() - 4)
+                               : QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4,
+                                       area->height() - 4);
+                    ExpectViewAt(window, layout, title + " basic");
+                });
+        }
 }
 
 // The help window, while it is active, has the tool windows step down below it; they are on top
@@ -412,37 +505,68 @@ TEST_F(WindowPlacementProgram, DialogsComeUpAboveEveryToolWindowCentredAndUsable
     EXPECT_EQ(checked.size(), std::size(items));
 }
 
-TEST_F(WindowPlacementProgram, BasicLayoutsStayInsideTheClientArea)
+class BasicLayouts : public ProgramFixture, public testing::WithParamInterface<QSize>
 {
+};
+
+// Window > Basic of both modes with the main window at its first place, near the screen's far
+// corner (the layouts then reach past the screen's edge) and maximised, on a screen of a common size.
+// The ctest cases OnScreen.<size> run the program on such a screen; on any other it is skipped.
+TEST_P(BasicLayouts, PlaceTheWindowsAsLaidOutOnTheScreenNeverOverEachOther)
+{
+    if (Available().size() != GetParam())
+        GTEST_SKIP() << "the screen is not " << GetParam().width() << " x " << GetParam().height();
     Run(
         [&]
         {
-            formMainVantrel418->resize(500, 400);
-            QApplication::processEvents();
+            QMainWindow *main = formMainVantrel418;
             const QMdiArea *area = formMainVantrel418->mdiArea;
-            formMainVantrel418->findChild<QAction *>("Basic1")->trigger();
-            QApplication::processEvents();
-            const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
-            EXPECT_EQ(formMaster->pos(), client.topLeft());
-            // The input mixer with its equalisers is 920 pixels wide: a client it fits, and the
-            // output mixer does not fit beside it.
-            formMainVantrel418->resize(1000, 700);
-            QApplication::processEvents();
-            formMainVantrel418->findChild<QAction *>("StereoMode")->trigger();
-            formMainVantrel418->findChild<QAction *>("Basic2")->trigger();
-            QApplication::processEvents();
-            const QRect stereoClient(area->mapToGlobal(QPoint(0, 0)), area->size());
-            // A window wider than the screen (the test screen is 800 pixels wide) keeps its left
-            // edge on the screen.
-            EXPECT_EQ(formInputMixer->pos(),
-                      QPoint(std::max(Available().left(),
-                                      std::min(stereoClient.left(), Available().right() + 1 - formInputMixer->width())),
-                             stereoClient.top()));
-            ASSERT_GT(formInputMixer->width() + formOutputMixer->width(), stereoClient.width());
-            for (QWidget *mixer : {static_cast<QWidget *>(formInputMixer), static_cast<QWidget *>(formOutputMixer)})
-                EXPECT_LE(mixer->geometry().right(), stereoClient.right()) << mixer->windowTitle().toStdString();
+            const QRect screen = Available();
+            const std::pair<const char *, std::function<void()>> places[] = {
+                {"first place", [] {}},
+                {"far corner",
+                 [&]
+                 {
+                     main->resize(880, 620);
+                     main->move(screen.bottomRight() - QPoint(900, 640));
+                 }},
+                {"maximised", [&] { main->showMaximized(); }},
+            };
+            for (const auto &[title, place] : places)
+            {
+                place();
+                QApplication::processEvents();
+                formMainVantrel418->findChild<QAction *>("Basic1")->trigger();
+                QApplication::processEvents();
+                ExpectLaidOut({formMaster, formVirtualRoom}, true, std::string(title) + " spatial");
+                ExpectViewAt(formVBAP,
+                             QRect(formMaster->width(), 0, area->width() - formMaster->width() - 4,
+                                   area->height() - 4),
+                             std::string(title) + " spatial");
+
+                formMainVantrel418->findChild<QAction *>("StereoMode")->trigger();
+                // A three-way system widens the output mixer by a strip.
+                if (SPMSRoom->GetSystemCount() == 0)
+                    SPMSRoom->AddSystem(3, 0, 0);
+                formMainVantrel418->findChild<QAction *>("Basic2")->trigger();
+                QApplication::processEvents();
+                ExpectLaidOut({formInputMixer, formOutputMixer}, false, std::string(title) + " stereo");
+                EXPECT_TRUE(formInputMixer->switchShowHideEQ->StateOn()) << title;
+                ExpectViewAt(formSPMS,
+                             QRect(formInputMixer->width(), formOutputMixer->height(),
+                                   area->width() - formInputMixer->width() - 4,
+                                   area->height() - formOutputMixer->height() - 4),
+                             std::string(title) + " stereo");
+                formMainVantrel418->findChild<QAction *>("SpatialMode")->trigger();
+            }
         });
 }
+
+INSTANTIATE_TEST_SUITE_P(OnScreen, BasicLayouts, testing::Values(QSize(1920, 1080), QSize(1280, 720)),
+                         [](const testing::TestParamInfo<QSize> &info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 TEST_F(WindowPlacementProgram, EveryMenuHasDistinctMnemonics)
 {

@@ -29,6 +29,13 @@ QPoint Source(const QImage &image, int x, int y)
     return QPoint(qRed(p), qGreen(p));
 }
 
+// A mouse event at a screen position, wherever the widget's window has moved meanwhile.
+void SendAt(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, w->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
 } // namespace
 
 TEST(TQORPanel, NineSliceWithAllEdges)
@@ -102,7 +109,10 @@ TEST(TQORPanel, PaintFollowsSizeAndEdges)
     EXPECT_EQ(Source(panel.grab().toImage(), 119, 3), QPoint(19, 3));
 }
 
-TEST(TQORPanel, PressOnTheFreeAreaRunsTheHandlerThenMovesTheWindow)
+// Every press runs the form's handler first; only a left press dragged past the platform's drag
+// distance moves the window, from where the press was; a right or middle press never does, and
+// neither does a left press that stays within the distance (a click, a double click).
+TEST(TQORPanel, OnlyALeftDragPastTheDragDistanceMovesTheWindow)
 {
     QWidget window;
     window.setGeometry(100, 100, 200, 150);
@@ -120,26 +130,55 @@ TEST(TQORPanel, PressOnTheFreeAreaRunsTheHandlerThenMovesTheWindow)
                      [&](TQORPanel *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
                      { seen.push_back(window.pos()); });
     EXPECT_EQ(inner->DragTarget(), &window);
-    const QPoint start = window.pos();
-    Press(inner, QPoint(50, 30), Qt::RightButton);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], start);
-    Move(inner, QPoint(80, 50), Qt::RightButton);
-    Release(inner, QPoint(80, 50), Qt::RightButton);
-    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+    const int distance = QApplication::startDragDistance();
+    ASSERT_GT(distance, 1);
+    const QPoint press(50, 30);
+    struct Drag
+    {
+        const char *title;
+        Qt::MouseButton button;
+        QPoint to;
+        QPoint moved;
+    };
+    const Drag drags[] = {
+        {"right press and move", Qt::RightButton, press + QPoint(30, 20), {}},
+        {"middle press and move", Qt::MiddleButton, press + QPoint(-30, 40), {}},
+        {"left, within the distance", Qt::LeftButton, press + QPoint(distance - 1, 0), {}},
+        {"left, past the distance", Qt::LeftButton, press + QPoint(30, 20), {30, 20}},
+    };
+    for (const Drag &d : drags)
+    {
+        seen.clear();
+        const QPoint start = window.pos();
+        const QPoint origin = inner->mapToGlobal(QPoint(0, 0));
+        Press(inner, press, d.button);
+        ASSERT_EQ(seen.size(), 1u) << d.title;
+        EXPECT_EQ(seen[0], start) << d.title;
+        // The pointer goes on with the button held, then lets go.
+        SendAt(inner, QEvent::MouseMove, origin + press + (d.to - press) / 2, Qt::NoButton, d.button);
+        SendAt(inner, QEvent::MouseMove, origin + d.to, Qt::NoButton, d.button);
+        SendAt(inner, QEvent::MouseButtonRelease, origin + d.to, d.button, Qt::NoButton);
+        EXPECT_EQ(window.pos(), start + d.moved) << d.title;
+        // After the release the pointer moves freely.
+        SendAt(inner, QEvent::MouseMove, origin + d.to + QPoint(20, 20), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(window.pos(), start + d.moved) << d.title;
+    }
 
     // A press on a lamp on the panel moves nothing.
+    const QPoint start = window.pos();
     Press(led, QPoint(3, 3));
     Move(led, QPoint(40, 40));
-    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+    Release(led, QPoint(40, 40));
+    EXPECT_EQ(window.pos(), start);
 
-    // Disabled panels and DragParent false run the handler only.
+    // With DragParent false a press runs the handler only.
+    seen.clear();
     inner->SetDragParent(false);
-    Press(inner, QPoint(50, 30));
-    Move(inner, QPoint(90, 30));
-    Release(inner, QPoint(90, 30));
-    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
-    EXPECT_EQ(seen.size(), 2u);
+    Press(inner, press);
+    Move(inner, press + QPoint(40, 0));
+    Release(inner, press + QPoint(40, 0));
+    EXPECT_EQ(window.pos(), start);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST(TQOREdit, AlignmentKeepsTheText)
