@@ -89,11 +89,11 @@ std::optional<float> ParseNumber(const QString &text)
     return static_cast<float>(value);
 }
 
-QString GeneralNotation(float value)
+QString GeneralNotation(double value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<double>(value), 'g', 7);
+    return locale.toString(value, 'g', 7);
 }
 
 void SetSwitchSilently(TQORSwitch *control, bool on)
@@ -102,9 +102,9 @@ void SetSwitchSilently(TQORSwitch *control, bool on)
     control->SetStateOn(on);
 }
 
-float DistanceToUser(float metres)
+double DistanceToUser(float metres)
 {
-    return settingsGlobal != nullptr ? settingsGlobal->DistanceToUser(metres) : metres;
+    return settingsGlobal != nullptr ? settingsGlobal->DistanceToUserShown(metres) : metres;
 }
 
 float DistanceFromUser(float shown)
@@ -570,7 +570,7 @@ void TformVirtualRoom::Unlock()
 void TformVirtualRoom::ShowSize(int which, float metres, bool general)
 {
     TQOREdit *edit = std::array{editX, editY, editZ}[static_cast<std::size_t>(which)];
-    const float shown = DistanceToUser(metres);
+    const double shown = DistanceToUser(metres);
     ShownValue &kept = shownSizes[static_cast<std::size_t>(which)];
     kept.text = general ? GeneralNotation(shown) : FormatFixed(shown, 7, 2);
     kept.value = metres;

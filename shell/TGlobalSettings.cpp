@@ -4,6 +4,13 @@
 
 TGlobalSettings *settingsGlobal = nullptr;
 
+namespace
+{
+
+constexpr long double FeetPerMetre = 3.28L;
+
+} // namespace
+
 float TGlobalSettings::FeetToMeters(float x)
 {
     return static_cast<float>(static_cast<long double>(x) * 0.3048L);
@@ -11,7 +18,7 @@ float TGlobalSettings::FeetToMeters(float x)
 
 float TGlobalSettings::MetersToFeet(float x)
 {
-    return static_cast<float>(static_cast<long double>(x) * 3.28L);
+    return static_cast<float>(static_cast<long double>(x) * FeetPerMetre);
 }
 
 float TGlobalSettings::FahrenheitToCelsius(float x)
@@ -32,6 +39,11 @@ float TGlobalSettings::DistanceFromUser(float x) const
 float TGlobalSettings::DistanceToUser(float x) const
 {
     return distanceUnits == 1 ? MetersToFeet(x) : x;
+}
+
+double TGlobalSettings::DistanceToUserShown(float x) const
+{
+    return distanceUnits == 1 ? static_cast<double>(static_cast<long double>(x) * FeetPerMetre) : x;
 }
 
 std::string TGlobalSettings::DistanceUnitText() const

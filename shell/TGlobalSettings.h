@@ -29,6 +29,9 @@ public:
 
     float DistanceFromUser(float x) const;
     float DistanceToUser(float x) const;
+    // The same for showing a distance as text: in double precision, so that the largest
+    // distances a float holds stay finite in feet.
+    double DistanceToUserShown(float x) const;
     // "ft" or "m".
     std::string DistanceUnitText() const;
     float TemperatureFromUser(float x) const;

@@ -555,6 +555,21 @@ TEST_F(VirtualRoomWindowTest, EditsKeepTheExactValueBehindTheirText)
     EXPECT_EQ(virtualRoom->GetRoomLength(), globalSettings.DistanceFromUser(16.4f));
     EXPECT_NE(virtualRoom->GetRoomLength(), 5.0f);
     EXPECT_EQ(virtualRoom->GetWallCoefficient(0), 0.12f);
+
+    // The tallest rooms a float holds lie beyond a float in feet: the edit still shows a number,
+    // and Apply keeps the exact height behind it.
+    globalSettings.distanceUnits = 0;
+    window->UpdateUnits();
+    window->editZ->setText("3e38");
+    window->Apply();
+    globalSettings.distanceUnits = 1;
+    window->UpdateUnits();
+    bool number = false;
+    const double shown = QLocale::c().toDouble(window->editZ->text(), &number);
+    EXPECT_TRUE(number) << window->editZ->text().toStdString();
+    EXPECT_NEAR(shown, 3e38 * 3.28, 1e33);
+    window->Apply();
+    EXPECT_EQ(virtualRoom->GetRoomHeight(), 3e38f);
 }
 
 TEST_F(VirtualRoomWindowTest, DamagedRoomElementsChangeNothing)
