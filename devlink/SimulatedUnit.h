@@ -183,5 +183,7 @@ private:
     int outputVolumes[6] = {-1, -1, -1, -1, -1, -1};
     int storedModes = 0;
 
+    // The trace file the developer names in VANTREL418_SIM_TRACE, appended to: opening what the
+    // developer names is the job (a FIFO to a reading tool included), so it is not a program file.
     std::ofstream trace;
 };

@@ -194,6 +194,58 @@ void FileWriting::ReplaceFile(const std::filesystem::path &target, const std::fi
     file.Commit();
 }
 
+namespace
+{
+
+// Opens `file` with `flags`, never through a link and without blocking, and refuses anything but a
+// regular file. Throws Error.
+int OpenRegular(const std::filesystem::path &file, int flags, mode_t mode)
+{
+    const int descriptor = open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (descriptor < 0)
+    {
+        const int error = errno;
+        if (error == ELOOP)
+            Refuse(file, "it is a link, and a save never writes through a link");
+        Fail("cannot write", file, error);
+    }
+    struct stat status
+    {
+    };
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(descriptor);
+        Refuse(file, "it is not a regular file");
+    }
+    return descriptor;
+}
+
+} // namespace
+
+int FileWriting::OpenLockFile(const std::filesystem::path &file)
+{
+    return OpenRegular(file, O_RDWR | O_CREAT, 0600);
+}
+
+void FileWriting::AppendToFile(const std::filesystem::path &file, std::uintmax_t expectedSize, std::string_view bytes)
+{
+    const int descriptor = OpenRegular(file, O_WRONLY | O_APPEND, 0);
+    struct stat status
+    {
+    };
+    const auto fail = [&](const std::string &reason)
+    {
+        close(descriptor);
+        Refuse(file, reason);
+    };
+    if (fstat(descriptor, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) != expectedSize)
+        fail("the file changed while it was read");
+    if (!WriteAll(descriptor, bytes.data(), bytes.size()) || fsync(descriptor) != 0)
+        fail(std::strerror(errno));
+    if (close(descriptor) != 0)
+        Fail("cannot write", file, errno);
+}
+
 std::filesystem::path FileWriting::TemporaryBeside(const std::filesystem::path &target)
 {
     std::filesystem::path temporary = target;

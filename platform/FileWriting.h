@@ -91,6 +91,16 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path &target);
 // cannot be kept.
 std::filesystem::path KeepAside(const std::filesystem::path &file);
 
+// Opens the lock file `file`, creating it with mode 0600, for an advisory lock that is held while
+// the descriptor stays open: never through a link, without blocking, and only when it is a
+// regular file. Returns the descriptor (close-on-exec); throws Error naming the file and the
+// reason.
+int OpenLockFile(const std::filesystem::path &file);
+
+// Appends `bytes` to the regular file `file` in place, when it still holds `expectedSize` bytes;
+// never through a link, and flushed to the disk. Throws Error naming the file and the reason.
+void AppendToFile(const std::filesystem::path &file, std::uintmax_t expectedSize, std::string_view bytes);
+
 // Removes the temporary files that a Replacement left behind in `folder` when a save was cut off:
 // regular files of this user named "<name><suffix>.$$$" (or "<name><suffix>.$$$.<number>") for
 // one of `suffixes` (".vtf", or a whole name such as "settings"). Nothing else is touched. Call

@@ -44,6 +44,8 @@ bool LinuxJoystickDevices::Open(int id, Device &device)
     if (device.fd >= 0)
         return true;
     const std::string path = (folder / ("js" + std::to_string(id))).string();
+    // A kernel device, not a program file: the file reader refuses anything but a regular file.
+    // It is opened without blocking, so a FIFO put in its place is never waited on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;

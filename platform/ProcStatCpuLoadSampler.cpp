@@ -79,6 +79,8 @@ std::int64_t ProcStatCpuLoadSampler::TicksTo100ns(std::int64_t ticks, long ticks
 
 std::optional<CpuTimes> ProcStatCpuLoadSampler::Sample()
 {
+    // The kernel's counters in /proc, not a program file (and not a regular file of fixed size, as
+    // the program's file reader requires).
     std::ifstream file(path);
     if (!file)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/SingleInstanceLock.h"
 
+#include "platform/FileWriting.h"
 #include "platform/RuntimeFolder.h"
 #include "update/InstanceLock.h"
 
@@ -29,9 +30,7 @@ bool SingleInstanceLock::TryAcquire()
         return true;
     if (descriptor < 0)
     {
-        descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+        descriptor = FileWriting::OpenLockFile(file);
     }
     while (flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     {

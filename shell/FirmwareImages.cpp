@@ -30,6 +30,8 @@ FirmwareImages::~FirmwareImages() = default;
 QByteArray FirmwareImages::Image(int k)
 {
     InitResources();
+    // A resource built into the program ("qrc"), not a file on disk: no link or FIFO can stand in
+    // its place, so it is opened here rather than through the program's file reader.
     QFile resource(QStringLiteral(":/firmware/file%1").arg(k));
     if (!resource.open(QIODevice::ReadOnly))
         return {};

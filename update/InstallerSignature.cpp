@@ -1,12 +1,14 @@
 #include "update/InstallerSignature.h"
 
 #include "platform/FileReading.h"
+#include "platform/FileWriting.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
 #include <sodium.h>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -198,13 +200,14 @@ bool InstallerSignature::Sign(const QString &path, const QByteArray &name, const
     const QByteArray trailer = name + signature + LittleEndian16(static_cast<quint16>(name.size())) +
                                LittleEndian64(payloadSize) + QByteArray(Magic, MagicSize);
     // The publisher's signing tool appends to the installer it is given; the updater never signs.
-    QFile installer(path);
-    if (!installer.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        installer.size() != static_cast<qint64>(payloadSize) || installer.write(trailer) != trailer.size() ||
-        !installer.flush())
+    try
     {
-        error = installer.error() != QFileDevice::NoError ? installer.errorString()
-                                                          : QStringLiteral("the file changed while it was signed");
+        FileWriting::AppendToFile(QFile::encodeName(path).toStdString(), payloadSize,
+                                  std::string_view(trailer.constData(), static_cast<std::size_t>(trailer.size())));
+    }
+    catch (const FileWriting::Error &failure)
+    {
+        error = QString::fromStdString(failure.Reason());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "update/InstanceLock.h"
 
+#include "platform/FileWriting.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -21,13 +23,16 @@ InstanceLock::Probe InstanceLock::TryLock()
 {
     if (fd >= 0)
         return Probe::Taken;
-    // Close-on-exec: a process started while the lock is held (the installer) must not inherit
-    // it, or the lock would outlive this program.
-    const int file =
-        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file < 0)
+    // The lock file opens close-on-exec: a process started while the lock is held (the installer)
+    // must not inherit it, or the lock would outlive this program.
+    int file = -1;
+    try
     {
-        errorText = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        file = FileWriting::OpenLockFile(QFile::encodeName(path).toStdString());
+    }
+    catch (const FileWriting::Error &error)
+    {
+        errorText = QStringLiteral("%1: %2").arg(path, QString::fromStdString(error.Reason()));
         return Probe::Failed;
     }
     if (flock(file, LOCK_EX | LOCK_NB) == 0)

@@ -54,19 +54,12 @@ struct Allowed
 };
 
 const Allowed Allowlist[] = {
-    {"platform/SingleInstanceLock.cpp", "open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW",
-     "the single-instance lock file in the per-user runtime folder"},
-    {"update/InstanceLock.cpp", "open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT",
-     "the updater's probe of the same lock file"},
     {"platform/LinuxJoystickDevices.cpp", "::open(path.c_str(), O_RDONLY | O_NONBLOCK",
      "the joystick devices /dev/input/js*, opened without blocking"},
     {"platform/ProcStatCpuLoadSampler.cpp", "std::ifstream file(path)", "/proc/stat, the kernel's CPU counters"},
     {"devlink/SimulatedUnit.h", "std::ofstream trace", "the trace the developer names in VANTREL418_SIM_TRACE"},
     {"shell/FirmwareImages.cpp", "QFile resource(QStringLiteral(\":/firmware/", "a Qt resource built in"},
     {"shell/FirmwareImages.cpp", "resource.open(QIODevice::ReadOnly)", "the same Qt resource"},
-    {"update/InstallerSignature.cpp", "installer.open(QIODevice::WriteOnly | QIODevice::Append)",
-     "the publisher's signing tool appends its signature; the updater never signs"},
-    {"update/InstallerSignature.cpp", "QFile installer(path)", "the same signing tool"},
 };
 
 struct Finding

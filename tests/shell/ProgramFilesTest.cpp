@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -116,7 +117,9 @@ TEST(FileWriting, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
 
         for (const auto &save : std::vector<std::function<void()>>{
                  [&] { FileWriting::ReplaceFile(target, FileWriting::TemporaryBeside(target), "new"); },
-                 [&] { FileWriting::KeepAside(target); }})
+                 [&] { FileWriting::KeepAside(target); },
+                 [&] { FileWriting::AppendToFile(target, 0, "trailer"); },
+                 [&] { close(FileWriting::OpenLockFile(target)); }})
         {
             try
             {
@@ -136,6 +139,17 @@ TEST(FileWriting, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
         EXPECT_EQ(OtherNames(program.Path(), {"take.vtf"}), std::vector<std::string>{})
             << "no temporary or kept file is left";
     }
+}
+
+TEST(FileWriting, AnAppendGoesOnlyToTheFileAsItWasRead)
+{
+    TempFolder program;
+    const fs::path installer = program / "installer.run";
+    Write(installer, "payload");
+    EXPECT_THROW(FileWriting::AppendToFile(installer, 6, "trailer"), FileWriting::Error);
+    EXPECT_EQ(ReadFile(installer), "payload");
+    FileWriting::AppendToFile(installer, 7, "trailer");
+    EXPECT_EQ(ReadFile(installer), "payloadtrailer");
 }
 
 TEST(FileWriting, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile)
