@@ -345,10 +345,9 @@ namespace
 // a file above the size limit is rejected before anything is read.
 bool Open(const std::filesystem::path &path, FileReading::RegularFile &file)
 {
-    bool tooLarge = false;
-    if (file.Open(path, TrajectoryFile::MaxFileSize, &tooLarge))
+    if (file.Open(path, TrajectoryFile::MaxFileSize))
         return true;
-    if (tooLarge)
+    if (file.LastRefusal() == FileReading::RegularFile::Refusal::TooLarge)
         Reject();
     return false;
 }

@@ -59,15 +59,8 @@ std::string IdentificationSettings::ReadFile(const std::string &path, std::strin
         return {};
     }
     std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(file.Size(), MaxFileSize)), '\0');
-    std::size_t filled = 0;
-    while (filled < text.size())
-    {
-        const std::ptrdiff_t n = file.Read(text.data() + filled, text.size() - filled);
-        if (n <= 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    text.resize(filled);
+    if (!file.ReadExactly(text.data(), text.size()))
+        return {};
     return text;
 }
 

@@ -11,18 +11,14 @@ FileReading::RegularFile::~RegularFile()
     Close();
 }
 
-bool FileReading::RegularFile::Open(const std::filesystem::path &file, std::uintmax_t limit, bool *tooLarge)
+bool FileReading::RegularFile::Open(const std::filesystem::path &file, std::uintmax_t limit)
 {
     Close();
-    if (tooLarge != nullptr)
-        *tooLarge = false;
     const auto refuse = [&](int opened, Refusal why)
     {
         if (opened >= 0)
             close(opened);
         refusal = why;
-        if (tooLarge != nullptr)
-            *tooLarge = why == Refusal::TooLarge;
         return false;
     };
     const int opened = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -36,8 +36,8 @@ public:
     ~RegularFile();
 
     // Opens `file` for reading. False, with nothing open, when it is missing, cannot be opened, is
-    // not a regular file or is larger than `limit`; `tooLarge` then tells the last case apart.
-    bool Open(const std::filesystem::path &file, std::uintmax_t limit, bool *tooLarge = nullptr);
+    // not a regular file or is larger than `limit`; LastRefusal then tells which.
+    bool Open(const std::filesystem::path &file, std::uintmax_t limit);
     // Why the last Open failed; None after one that succeeded.
     Refusal LastRefusal() const { return refusal; }
     void Close();
