@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 float ImagePosition(int i, float s, float extent)
 {
@@ -90,32 +91,38 @@ void room2D::ComputeImageSources(point2D source, std::span<reflection2D> images)
         }
 }
 
+namespace
+{
+
+// The two sides of the Sabine formula in the precision of T: 0.16 V and the absorbing area A.
+template <typename T>
+std::pair<T, T> SabineTerms(const room2D &room)
+{
+    const T l = room.length;
+    const T w = room.width;
+    const T h = room.height;
+    const auto &c = room.wallCoefficients;
+    const T r[4] = {c[0], c[1], c[2], c[3]};
+    const T rm = (r[0] + r[1] + r[2] + r[3]) * T(0.25);
+    const T absorption = w * h * ((T(1) - r[0] * r[0]) + (T(1) - r[1] * r[1])) +
+                         l * h * ((T(1) - r[2] * r[2]) + (T(1) - r[3] * r[3])) +
+                         T(2) * l * w * (T(1) - rm * rm);
+    return {T(0.16) * l * w * h, absorption};
+}
+
+} // namespace
+
 float SabineReverbTime(const room2D &room)
 {
-    const float l = room.length;
-    const float w = room.width;
-    const float h = room.height;
-    const auto &r = room.wallCoefficients;
-    const float rm = (r[0] + r[1] + r[2] + r[3]) * 0.25f;
-    const float absorption = w * h * ((1.0f - r[0] * r[0]) + (1.0f - r[1] * r[1])) +
-                             l * h * ((1.0f - r[2] * r[2]) + (1.0f - r[3] * r[3])) +
-                             2.0f * l * w * (1.0f - rm * rm);
-    const float volume = 0.16f * l * w * h;
+    const auto [volume, absorption] = SabineTerms<float>(room);
     if (std::isfinite(absorption) && std::isfinite(volume))
         return absorption == 0.0f ? std::numeric_limits<float>::infinity() : volume / absorption;
 
     // A room so tall (or long) that the products pass the largest float: the same formula in
     // double precision, where every product of float sizes fits. The time stays finite: as the
     // height grows it tends to 0.16 L W / (W ((1 - r0²) + (1 - r1²)) + L ((1 - r2²) + (1 - r3²))).
-    const auto square = [](double c) { return c * c; };
-    const double dl = l;
-    const double dw = w;
-    const double dh = h;
-    const double drm = (static_cast<double>(r[0]) + r[1] + r[2] + r[3]) * 0.25;
-    const double area = dw * dh * ((1.0 - square(r[0])) + (1.0 - square(r[1]))) +
-                        dl * dh * ((1.0 - square(r[2])) + (1.0 - square(r[3]))) +
-                        2.0 * dl * dw * (1.0 - drm * drm);
-    const double time = 0.16 * dl * dw * dh / area;
+    const auto [wideVolume, wideAbsorption] = SabineTerms<double>(room);
+    const double time = wideVolume / wideAbsorption;
     if (!(time <= std::numeric_limits<float>::max()))
         return std::numeric_limits<float>::infinity();
     return static_cast<float>(time);
