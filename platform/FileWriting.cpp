@@ -19,9 +19,10 @@ constexpr int AlternativeNames = 100;
     throw FileWriting::Error(what + " " + file.string() + ": " + reason, reason);
 }
 
-[[noreturn]] void Refuse(const std::filesystem::path &file, const std::string &reason)
+[[noreturn]] void Refuse(const std::filesystem::path &file, const std::string &reason,
+                         const std::string &what = "cannot write")
 {
-    throw FileWriting::Error("cannot write " + file.string() + ": " + reason, reason);
+    throw FileWriting::Error(what + " " + file.string() + ": " + reason, reason);
 }
 
 void SyncFolder(const std::filesystem::path &folder)
@@ -198,16 +199,16 @@ namespace
 {
 
 // Opens `file` with `flags`, never through a link and without blocking, and refuses anything but a
-// regular file. Throws Error.
-int OpenRegular(const std::filesystem::path &file, int flags, mode_t mode)
+// regular file. Throws Error, saying `what` could not be done to it.
+int OpenRegular(const std::filesystem::path &file, int flags, mode_t mode, const std::string &what)
 {
     const int descriptor = open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (descriptor < 0)
     {
         const int error = errno;
         if (error == ELOOP)
-            Refuse(file, "it is a link, and a save never writes through a link");
-        Fail("cannot write", file, error);
+            Refuse(file, "it is a link, which is never followed", what);
+        Fail(what, file, error);
     }
     struct stat status
     {
@@ -215,7 +216,7 @@ int OpenRegular(const std::filesystem::path &file, int flags, mode_t mode)
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     {
         close(descriptor);
-        Refuse(file, "it is not a regular file");
+        Refuse(file, "it is not a regular file", what);
     }
     return descriptor;
 }
@@ -224,12 +225,12 @@ int OpenRegular(const std::filesystem::path &file, int flags, mode_t mode)
 
 int FileWriting::OpenLockFile(const std::filesystem::path &file)
 {
-    return OpenRegular(file, O_RDWR | O_CREAT, 0600);
+    return OpenRegular(file, O_RDWR | O_CREAT, 0600, "cannot open");
 }
 
 void FileWriting::AppendToFile(const std::filesystem::path &file, std::uintmax_t expectedSize, std::string_view bytes)
 {
-    const int descriptor = OpenRegular(file, O_WRONLY | O_APPEND, 0);
+    const int descriptor = OpenRegular(file, O_WRONLY | O_APPEND, 0, "cannot write");
     struct stat status
     {
     };

@@ -115,11 +115,17 @@ TEST(FileWriting, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
         const fs::path target = program / "take.vtf";
         intruder.make(target, outside);
 
-        for (const auto &save : std::vector<std::function<void()>>{
-                 [&] { FileWriting::ReplaceFile(target, FileWriting::TemporaryBeside(target), "new"); },
-                 [&] { FileWriting::KeepAside(target); },
-                 [&] { FileWriting::AppendToFile(target, 0, "trailer"); },
-                 [&] { close(FileWriting::OpenLockFile(target)); }})
+        const struct
+        {
+            const char *what;
+            std::function<void()> save;
+        } saves[] = {
+            {"cannot write ", [&] { FileWriting::ReplaceFile(target, FileWriting::TemporaryBeside(target), "new"); }},
+            {"cannot write ", [&] { FileWriting::KeepAside(target); }},
+            {"cannot write ", [&] { FileWriting::AppendToFile(target, 0, "trailer"); }},
+            {"cannot open ", [&] { close(FileWriting::OpenLockFile(target)); }},
+        };
+        for (const auto &[what, save] : saves)
         {
             try
             {
@@ -128,9 +134,7 @@ TEST(FileWriting, ATargetThatIsNotARegularFileIsRefusedAndLeftAsItWas)
             }
             catch (const FileWriting::Error &error)
             {
-                EXPECT_NE(std::string(error.what()).find("cannot write " + target.string() + ": "),
-                          std::string::npos)
-                    << error.what();
+                EXPECT_EQ(std::string(error.what()).rfind(what + target.string() + ": ", 0), 0u) << error.what();
                 EXPECT_FALSE(error.Reason().empty());
             }
         }
